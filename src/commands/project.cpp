@@ -1,0 +1,359 @@
+// Project files as a whole, the application settings commands, the overview query and the PDF and
+// export-folder commands.
+#include "commands/project.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base64.h"
+#include "commands/scenes.h"
+
+namespace quillory::commands::project {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWriteTitle = "INSERT OR REPLACE INTO project_meta (key, value) VALUES ('title', ?1)";
+constexpr const char* kWriteSchemaVersion =
+    "INSERT OR REPLACE INTO project_meta (key, value) VALUES ('schema_version', '1')";
+constexpr const char* kReadTitle = "SELECT value FROM project_meta WHERE key = 'title'";
+constexpr const char* kReadSchemaVersion = "SELECT value FROM project_meta WHERE key = 'schema_version'";
+constexpr const char* kSchemaVersion = "1";
+
+bool has_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// Whether the file metadata at `path` can be read (symbolic links followed).
+bool metadata_readable(const std::string& path) {
+  struct stat st {};
+  return !has_nul(path) && ::stat(path.c_str(), &st) == 0;
+}
+
+// Unicode White_Space at the start or end of UTF-8 text.
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Decodes the code point starting at byte i (input is valid UTF-8, as JSON strings are).
+char32_t decode_at(const std::string& s, std::size_t i, std::size_t& len) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) { len = 1; return b; }
+  len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  if (i + len > s.size()) { len = 1; return 0xFFFD; }
+  char32_t c = b & (0x3F >> (len - 1));
+  for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return c;
+}
+
+std::string trim_unicode(const std::string& s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t len = 0;
+    if (!is_unicode_space(decode_at(s, begin, len))) break;
+    begin += len;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t len = 0;
+    if (!is_unicode_space(decode_at(s, start, len))) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
+}
+
+// The file name stem for a title: characters that file systems refuse become "_", and trailing
+// dots and blanks go.
+std::string file_stem_for(const std::string& title) {
+  std::string stem = title;
+  for (char& c : stem) {
+    if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) c = '_';
+  }
+  while (!stem.empty() && (stem.back() == '.' || stem.back() == ' ')) stem.pop_back();
+  return stem;
+}
+
+// The folder of `path`: empty for a bare file name, none for an empty path or a root.
+std::optional<fs::path> parent_of(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  if (trimmed.empty() || trimmed == "/") return std::nullopt;
+  fs::path p(trimmed);
+  if (p.filename().empty()) return std::nullopt;
+  return p.parent_path();
+}
+
+Status write_title(Connection& conn, const std::string& title) {
+  auto changed = conn.execute(kWriteTitle, title);
+  if (!changed.ok()) return std::move(changed).error();
+  return ok_status();
+}
+
+// Moves a connection into the slot, closing the one it held.
+Status install_connection(DbState& db, Connection conn) {
+  QY_ASSIGN(DbState::Guard guard, db.lock());
+  guard.slot().reset();
+  guard.slot().emplace(std::move(conn));
+  return ok_status();
+}
+
+struct FileDescriptor {
+  int fd = -1;
+  explicit FileDescriptor(int f) : fd(f) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+// Writes all of `data` to `fd`; returns 0 or the errno of the failure.
+int write_all(int fd, std::string_view data) {
+  std::size_t written = 0;
+  while (written < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Copies a regular file over `dst`. Refuses a destination that is the source itself, since
+// truncating it first would empty the source.
+Status copy_file(const std::string& src, const std::string& dst) {
+  auto fail = [](const std::string& why) { return AppError::message("Could not copy file: " + why); };
+  if (has_nul(src) || has_nul(dst)) return fail("file name contained an unexpected NUL byte");
+  FileDescriptor in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) return fail(os_error_text(errno));
+  struct stat src_stat {};
+  if (::fstat(in.fd, &src_stat) != 0) return fail(os_error_text(errno));
+  if (!S_ISREG(src_stat.st_mode)) return fail("the source path is neither a regular file nor a symlink to a regular file");
+  struct stat dst_stat {};
+  if (::stat(dst.c_str(), &dst_stat) == 0 && dst_stat.st_dev == src_stat.st_dev && dst_stat.st_ino == src_stat.st_ino) {
+    return fail("the source and the destination are the same file");
+  }
+  FileDescriptor out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src_stat.st_mode & 07777));
+  if (out.fd < 0) return fail(os_error_text(errno));
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    if (n == 0) break;
+    if (int err = write_all(out.fd, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return fail(os_error_text(err));
+    }
+  }
+  if (::close(out.release()) != 0) return fail(os_error_text(errno));
+  return ok_status();
+}
+
+}  // namespace
+
+Result<ProjectMeta> create_project(Ctx& ctx, std::string path, std::string title) {
+  if (metadata_readable(path) && ::unlink(path.c_str()) != 0) {
+    return AppError::message("Cannot remove old file: " + os_error_text(errno));
+  }
+  QY_ASSIGN(Connection conn, db::open(path));
+  QY_TRY(write_title(conn, title));
+  QY_TRY(conn.execute(kWriteSchemaVersion));
+  QY_TRY(install_connection(ctx.db, std::move(conn)));
+  (void)settings::track_project(ctx.app, path, title);
+  return ProjectMeta{std::move(title), kSchemaVersion};
+}
+
+Result<ProjectMeta> open_project(Ctx& ctx, std::string path) {
+  if (!metadata_readable(path)) return AppError::file_not_found(path);
+  QY_ASSIGN(Connection conn, db::open(path));
+  QY_ASSIGN(std::string title, conn.query_value<std::string>(kReadTitle));
+  QY_ASSIGN(std::string schema_version, conn.query_value<std::string>(kReadSchemaVersion));
+  QY_TRY(install_connection(ctx.db, std::move(conn)));
+  (void)settings::track_project(ctx.app, path, title);
+  return ProjectMeta{std::move(title), std::move(schema_version)};
+}
+
+Result<Unit> close_project(Ctx& ctx) {
+  QY_ASSIGN(DbState::Guard guard, ctx.db.lock());
+  guard.slot().reset();
+  return Unit{};
+}
+
+Result<ProjectMeta> rename_project(Ctx& ctx, std::string path, std::string new_title) {
+  const std::string title = trim_unicode(new_title);
+  if (title.empty()) return AppError::message("Project title cannot be empty");
+  const std::string stem = file_stem_for(title);
+  if (stem.empty()) return AppError::message("Invalid project title");
+  const auto parent = parent_of(path);
+  if (!parent) return AppError::message("Cannot determine parent directory of project file");
+  const std::string new_path = (*parent / (stem + ".db")).string();
+
+  bool moves;
+  if (fs::path(new_path) == fs::path(path)) {
+    moves = false;
+  } else if (!metadata_readable(new_path)) {
+    moves = true;
+  } else {
+    std::error_code ec_old, ec_new;
+    const auto canonical_old = has_nul(path) ? fs::path() : fs::canonical(path, ec_old);
+    const auto canonical_new = fs::canonical(new_path, ec_new);
+    if (!has_nul(path) && !ec_old && !ec_new && canonical_old == canonical_new) {
+      moves = false;
+    } else if (metadata_readable(new_path)) {
+      return AppError::message("A project named '" + stem + "' already exists in that folder");
+    } else {
+      moves = true;
+    }
+  }
+
+  QY_ASSIGN(DbState::Guard guard, ctx.db.lock());
+  const bool was_open = guard.slot().has_value();
+  guard.slot().reset();
+
+  if (moves && (has_nul(path) || ::rename(path.c_str(), new_path.c_str()) != 0)) {
+    const int err = has_nul(path) ? EINVAL : errno;
+    if (was_open) {
+      auto reopened = db::open(path);
+      if (reopened.ok()) guard.slot().emplace(std::move(reopened).value());
+    }
+    return AppError::message("Could not rename project file: " + os_error_text(err));
+  }
+
+  QY_ASSIGN(Connection conn, db::open(new_path));
+  QY_TRY(write_title(conn, title));
+  auto schema = conn.query_value<std::string>(kReadSchemaVersion);
+  std::string schema_version = schema.ok() ? std::move(schema).value() : kSchemaVersion;
+  if (was_open) guard.slot().emplace(std::move(conn));
+
+  QY_TRY(settings::rename_project(ctx.app, path, new_path, title));
+  return ProjectMeta{title, std::move(schema_version)};
+}
+
+Result<ProjectMeta> duplicate_project_file(Ctx& ctx, std::string src_path, std::string dst_path,
+                                           std::string new_title) {
+  QY_TRY(copy_file(src_path, dst_path));
+  {
+    auto opened = Connection::open_plain(dst_path);
+    if (!opened.ok()) return AppError::message("Could not open copy: " + opened.error().text());
+    Connection copy = std::move(opened).value();
+    QY_TRY(write_title(copy, new_title));
+  }
+  (void)settings::track_project(ctx.app, dst_path, new_title);
+  return ProjectMeta{std::move(new_title), kSchemaVersion};
+}
+
+Result<AppSettings> get_app_settings(Ctx& ctx) { return settings::load(ctx.app); }
+
+Result<AppSettings> clear_last_opened(Ctx& ctx) {
+  QY_ASSIGN(AppSettings s, settings::load(ctx.app));
+  s.last_opened_path.reset();
+  QY_TRY(settings::save(ctx.app, s));
+  return s;
+}
+
+Result<AppSettings> remove_recent_project(Ctx& ctx, std::string path) {
+  QY_ASSIGN(AppSettings s, settings::load(ctx.app));
+  std::erase_if(s.recent_projects, [&](const RecentProject& r) { return r.path == path; });
+  if (s.last_opened_path == path) s.last_opened_path.reset();
+  QY_TRY(settings::save(ctx.app, s));
+  return s;
+}
+
+Result<AppSettings> set_ui_zoom(Ctx& ctx, std::optional<double> zoom) {
+  QY_ASSIGN(AppSettings s, settings::load(ctx.app));
+  if (zoom) {
+    s.ui_zoom = std::clamp(*zoom, settings::kMinZoom, settings::kMaxZoom);
+  } else {
+    s.ui_zoom.reset();
+  }
+  QY_TRY(settings::save(ctx.app, s));
+  return s;
+}
+
+Result<ProjectOverview> get_project_overview(Ctx& ctx) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  Connection& conn = guard.conn();
+
+  QY_ASSIGN(auto story_days,
+            conn.query_all<StoryDay>("SELECT id, day_number, title, date, notes FROM story_day ORDER BY day_number"));
+  QY_ASSIGN(auto scenes, conn.query_all<Scene>(std::string(scenes::kSceneSelect) + " ORDER BY position"));
+
+  std::unordered_map<Id, std::vector<Character>> characters_by_scene;
+  {
+    QY_ASSIGN(Statement st,
+              conn.prepare("SELECT sc.scene_id, c.id, c.role_number, c.character_name, c.actor_name, c.type, "
+                           "c.quantity, c.sort_position, c.notes "
+                           "FROM scene_character sc JOIN character c ON c.id = sc.character_id "
+                           "ORDER BY CASE c.type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 "
+                           "WHEN 'double' THEN 4 WHEN 'stuntdouble' THEN 5 END, c.sort_position ASC NULLS LAST"));
+    for (;;) {
+      QY_ASSIGN(bool has_row, st.step());
+      if (!has_row) break;
+      Id scene_id = 0;
+      QY_TRY(st.read_column(0, scene_id));
+      QY_ASSIGN(Character character, st.read_record<Character>(1));
+      characters_by_scene[scene_id].push_back(std::move(character));
+    }
+  }
+
+  ProjectOverview overview;
+  std::unordered_map<Id, std::vector<SceneWithCharacters>> scenes_by_day;
+  for (auto& scene : scenes) {
+    SceneWithCharacters entry{std::move(scene), {}};
+    if (auto it = characters_by_scene.find(entry.scene.id); it != characters_by_scene.end()) {
+      entry.characters = std::move(it->second);
+    }
+    if (entry.scene.story_day_id) {
+      scenes_by_day[*entry.scene.story_day_id].push_back(std::move(entry));
+    } else {
+      overview.unassigned_scenes.push_back(std::move(entry));
+    }
+  }
+  overview.story_days.reserve(story_days.size());
+  for (auto& day : story_days) {
+    StoryDayOverview entry{std::move(day), {}};
+    if (auto it = scenes_by_day.find(entry.story_day.id); it != scenes_by_day.end()) {
+      entry.scenes = std::move(it->second);
+    }
+    overview.story_days.push_back(std::move(entry));
+  }
+  return overview;
+}
+
+Result<Unit> save_pdf_to_path(Ctx& /*ctx*/, std::string path, std::string data) {
+  std::string bytes, error;
+  if (!base64::decode(data, bytes, error)) return AppError::message("Invalid base64 PDF data: " + error);
+  auto fail = [](int err) { return AppError::message("Failed to write PDF: " + os_error_text(err)); };
+  if (has_nul(path)) return AppError::message("Failed to write PDF: file name contained an unexpected NUL byte");
+  FileDescriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (out.fd < 0) return fail(errno);
+  int err = write_all(out.fd, bytes);
+  if (::close(out.release()) != 0 && !err) err = errno;
+  if (err) {
+    // A truncated PDF is worse than none: the reader would only report it as damaged later.
+    ::unlink(path.c_str());
+    return fail(err);
+  }
+  return Unit{};
+}
+
+Result<AppSettings> set_pdf_export_path(Ctx& ctx, OptText path) {
+  QY_ASSIGN(AppSettings s, settings::load(ctx.app));
+  s.pdf_export_path = std::move(path);
+  QY_TRY(settings::save(ctx.app, s));
+  return s;
+}
+
+}  // namespace quillory::commands::project

@@ -1,0 +1,246 @@
+// SQLite access: owned connections and statements, typed row reading, the database slot with its
+// lock, and db::open, which brings a project file's schema up to date at every open.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "models.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillory {
+
+class Connection;
+
+class Statement {
+ public:
+  Statement(Statement&&) noexcept = default;
+  Statement& operator=(Statement&&) noexcept = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(int index, std::int64_t v);
+  void bind(int index, int v) { bind(index, static_cast<std::int64_t>(v)); }
+  void bind(int index, bool v) { bind(index, static_cast<std::int64_t>(v ? 1 : 0)); }
+  void bind(int index, std::string_view v);
+  void bind(int index, const std::string& v) { bind(index, std::string_view(v)); }
+  void bind(int index, const char* v) { bind(index, std::string_view(v)); }
+  void bind(int index, std::nullopt_t);
+  template <class T>
+  void bind(int index, const std::optional<T>& v) {
+    if (v) bind(index, *v); else bind(index, std::nullopt);
+  }
+  template <class... P>
+  void bind_all(const P&... params) {
+    int index = 1;
+    (bind(index++, params), ...);
+  }
+
+  // One step: true when a row is ready, false when done.
+  Result<bool> step();
+  // Runs to completion, expecting no rows.
+  Status run();
+  void reset();
+
+  int column_count() const;
+  bool column_is_null(int col) const;
+  std::int64_t column_int(int col) const;
+  std::string column_text(int col) const;
+
+  // Reads one column into a record field; a stored value of another type is the database
+  // layer's error, as when a required column holds NULL.
+  Status read_column(int col, std::int64_t& out) const;
+  Status read_column(int col, std::string& out) const;
+  Status read_column(int col, bool& out) const;
+  Status read_column(int col, double& out) const;
+  template <class T>
+  Status read_column(int col, std::optional<T>& out) const {
+    if (column_is_null(col)) {
+      out.reset();
+      return ok_status();
+    }
+    T v{};
+    QY_TRY(read_column(col, v));
+    out = std::move(v);
+    return ok_status();
+  }
+
+  // Reads the current row's columns, from `first_col` on, into a record in field order.
+  template <class R>
+  Result<R> read_record(int first_col = 0) const {
+    R r{};
+    std::optional<AppError> err;
+    int col = first_col;
+    std::apply(
+        [&](const auto&... f) {
+          ((err ? void() : [&] {
+             auto s = read_column(col, r.*(f.member));
+             if (!s.ok()) err = std::move(s).error();
+             ++col;
+           }()),
+           ...);
+        },
+        Fields<R>::list);
+    if (err) return std::move(*err);
+    return r;
+  }
+
+  sqlite3_stmt* handle() const { return stmt_.get(); }
+
+ private:
+  friend class Connection;
+  struct Finalizer {
+    void operator()(sqlite3_stmt* s) const noexcept;
+  };
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  AppError error() const;
+  AppError column_type_error(int col) const;
+
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+};
+
+class Connection {
+ public:
+  // Opens (or creates) the file with the connection settings every project connection uses:
+  // read-write, create, URI names, no per-connection mutex, extended result codes, 5 s busy timeout.
+  static Result<Connection> open_plain(const std::string& path);
+
+  Connection(Connection&&) noexcept = default;
+  Connection& operator=(Connection&&) noexcept = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Result<Statement> prepare(std::string_view sql);
+  // Runs a script of statements one by one, each committed on its own, stopping at the first failure.
+  Status execute_script(const std::string& sql);
+
+  // Prepares, binds and runs a statement that returns no rows; yields the number of changed rows.
+  template <class... P>
+  Result<std::int64_t> execute(std::string_view sql, const P&... params) {
+    QY_ASSIGN(Statement st, prepare(sql));
+    st.bind_all(params...);
+    QY_TRY(st.run());
+    return changes();
+  }
+
+  // Exactly one row read into R; no row is "Query returned no rows".
+  template <class R, class... P>
+  Result<R> query_one(std::string_view sql, const P&... params) {
+    QY_ASSIGN(Statement st, prepare(sql));
+    st.bind_all(params...);
+    QY_ASSIGN(bool has_row, st.step());
+    if (!has_row) return AppError::database(kNoRows);
+    return st.template read_record<R>();
+  }
+
+  // The first column of exactly one row.
+  template <class T, class... P>
+  Result<T> query_value(std::string_view sql, const P&... params) {
+    QY_ASSIGN(Statement st, prepare(sql));
+    st.bind_all(params...);
+    QY_ASSIGN(bool has_row, st.step());
+    if (!has_row) return AppError::database(kNoRows);
+    T v{};
+    QY_TRY(st.read_column(0, v));
+    return v;
+  }
+
+  // Every row read into R, in the order the database returns them.
+  template <class R, class... P>
+  Result<std::vector<R>> query_all(std::string_view sql, const P&... params) {
+    QY_ASSIGN(Statement st, prepare(sql));
+    st.bind_all(params...);
+    std::vector<R> rows;
+    for (;;) {
+      QY_ASSIGN(bool has_row, st.step());
+      if (!has_row) break;
+      QY_ASSIGN(R r, st.template read_record<R>());
+      rows.push_back(std::move(r));
+    }
+    return rows;
+  }
+
+  std::int64_t last_insert_rowid() const;
+  std::int64_t changes() const;
+  AppError error() const;
+  sqlite3* handle() const { return db_.get(); }
+
+  static constexpr const char* kNoRows = "Query returned no rows";
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* db) const noexcept;
+  };
+  explicit Connection(sqlite3* db) : db_(db) {}
+  std::unique_ptr<sqlite3, Closer> db_;
+};
+
+// A deferred transaction that rolls back unless committed.
+class Transaction {
+ public:
+  static Result<Transaction> begin(Connection& conn);
+  Transaction(Transaction&& other) noexcept : conn_(other.conn_) { other.conn_ = nullptr; }
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  ~Transaction();
+  Status commit();
+
+ private:
+  explicit Transaction(Connection& conn) : conn_(&conn) {}
+  Connection* conn_;
+};
+
+// The one slot for the open project's connection, behind a lock that is poisoned when a command
+// dies while holding it.
+class DbState {
+ public:
+  class Guard {
+   public:
+    Guard(Guard&&) noexcept = default;
+    Guard& operator=(Guard&&) noexcept = default;
+    ~Guard();
+    std::optional<Connection>& slot() { return state_->conn_; }
+    // Only valid when the slot holds a connection (get_conn checks it).
+    Connection& conn() { return *state_->conn_; }
+    Connection* operator->() { return &*state_->conn_; }
+
+   private:
+    friend class DbState;
+    explicit Guard(DbState& state);
+    DbState* state_;
+    std::unique_lock<std::mutex> lock_;
+    int uncaught_at_start_;
+  };
+
+  // Takes the lock; "Lock poisoned" once a command has died holding it.
+  Result<Guard> lock();
+  bool poisoned() const { return poisoned_; }
+
+ private:
+  std::mutex mutex_;
+  bool poisoned_ = false;
+  std::optional<Connection> conn_;
+};
+
+// The lock and the open connection: "Lock poisoned", then "No project open".
+Result<DbState::Guard> get_conn(DbState& state);
+
+namespace db {
+
+// Opens or creates the project file at `path` and runs every schema step in order.
+Result<Connection> open(const std::string& path);
+
+Status run_migration_008_costume_pk(Connection& conn);
+
+}  // namespace db
+
+}  // namespace quillory
