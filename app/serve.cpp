@@ -57,7 +57,7 @@ Server::Server(Core& core, std::string token) : impl_(new Impl{core, std::move(t
     Reply reply;
     {
       std::lock_guard lock(impl.command_mutex);
-      reply = impl.core.invoke(command, std::string_view(req.body));
+      reply = impl.core.invoke_text(command, req.body);
     }
     res.status = reply.kind == Reply::Kind::Ok ? 200 : reply.kind == Reply::Kind::Error ? 400 : 404;
     res.set_content(reply.json, "application/json");

@@ -210,7 +210,7 @@ Reply Core::invoke(std::string_view command, const Json& args) {
   }
 }
 
-Reply Core::invoke(std::string_view command, std::string_view args_json) {
+Reply Core::invoke_text(std::string_view command, std::string_view args_json) {
   if (index().find(command) == index().end()) return invoke(command, Json());
   Json args = Json::parse(args_json.begin(), args_json.end(), nullptr, false);
   if (args.is_discarded()) {

@@ -29,7 +29,7 @@ class Core {
 
   Reply invoke(std::string_view command, const Json& args);
   // Parses `args_json` first; text that is not JSON is refused as an argument error.
-  Reply invoke(std::string_view command, std::string_view args_json);
+  Reply invoke_text(std::string_view command, std::string_view args_json);
 
   DbState& db() { return db_; }
   const AppHandle& app() const { return app_; }

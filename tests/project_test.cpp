@@ -1,0 +1,253 @@
+// Project file commands: create, open, close, rename, duplicate; the slot and the recent list they keep.
+#include "test_support.h"
+
+#include "db.h"
+
+namespace quillory::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectFiles : public CoreTest {
+ protected:
+  Json settings() { return Json::parse(read_file(settings_file())); }
+  std::string open_title() {
+    // The open project's title, read straight from the slot's file through a second connection.
+    return ok("get_project_settings").is_object() ? "open" : "";
+  }
+  bool project_open() { return call("get_project_overview").kind == Reply::Kind::Ok; }
+  std::string title_in(const std::string& path) {
+    auto conn = Connection::open_plain(path);
+    return *conn->query_value<std::string>("SELECT value FROM project_meta WHERE key = 'title'");
+  }
+  void add_story_day(const std::string& path) {
+    auto conn = Connection::open_plain(path);
+    ASSERT_TRUE(conn->execute("INSERT INTO story_day (day_number) VALUES (1)").ok());
+  }
+  std::int64_t story_days_in_open_project() { return ok("get_project_overview")["story_days"].size(); }
+};
+
+TEST_F(ProjectFiles, CreateWritesMetaOpensAndTracks) {
+  const auto path = file("a.db");
+  EXPECT_EQ(ok("create_project", {{"path", path}, {"title", "  Spaced  "}}),
+            Json({{"title", "  Spaced  "}, {"schema_version", "1"}}));
+  EXPECT_EQ(title_in(path), "  Spaced  ");
+  EXPECT_TRUE(project_open());
+  const auto s = settings();
+  EXPECT_EQ(s["last_opened_path"], path);
+  ASSERT_EQ(s["recent_projects"].size(), 1u);
+  EXPECT_EQ(s["recent_projects"][0]["title"], "  Spaced  ");
+}
+
+TEST_F(ProjectFiles, CreateReplacesAnExistingFile) {
+  const auto path = create_project("a.db");
+  add_story_day(path);
+  ok("create_project", {{"path", path}, {"title", "Fresh"}});
+  EXPECT_EQ(story_days_in_open_project(), 0);
+  EXPECT_EQ(title_in(path), "Fresh");
+}
+
+TEST_F(ProjectFiles, CreateThatCannotRemoveTheOldFileReportsIt) {
+  fs::create_directories(file("folder.db"));
+  Json e = err("create_project", {{"path", file("folder.db")}, {"title", "T"}});
+  EXPECT_EQ(e.get<std::string>().rfind("Cannot remove old file: ", 0), 0u) << e;
+  EXPECT_NE(e.get<std::string>().find("(os error 21)"), std::string::npos) << e;
+}
+
+TEST_F(ProjectFiles, OpenFailuresKeepTheOpenProject) {
+  const auto path = create_project("a.db");
+  add_story_day(path);
+
+  const auto missing = file("nope.db");
+  EXPECT_EQ(err("open_project", {{"path", missing}}), "File not found: " + missing);
+
+  const auto plain = file("plain.db");
+  { ASSERT_TRUE(Connection::open_plain(plain)->execute_script("CREATE TABLE t (x);").ok()); }
+  EXPECT_EQ(err("open_project", {{"path", plain}}), "Database error: Query returned no rows");
+  {
+    auto conn = Connection::open_plain(plain);
+    EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name = 'scene'"), 1)
+        << "the schema steps ran on the file";
+  }
+
+  const auto text = file("text.db");
+  write_file(text, std::string(512, 'q'));
+  EXPECT_EQ(err("open_project", {{"path", text}}), "Database error: file is not a database");
+  EXPECT_EQ(read_file(text), std::string(512, 'q'));
+
+  EXPECT_EQ(story_days_in_open_project(), 1);
+  EXPECT_EQ(settings()["last_opened_path"], path);
+}
+
+TEST_F(ProjectFiles, OpenReadsMetaAndReplacesTheSlot) {
+  const auto a = create_project("a.db", "A");
+  const auto b = create_project("b.db", "B");
+  add_story_day(a);
+  EXPECT_EQ(ok("open_project", {{"path", a}}), Json({{"title", "A"}, {"schema_version", "1"}}));
+  EXPECT_EQ(story_days_in_open_project(), 1);
+  EXPECT_EQ(settings()["recent_projects"][0]["path"], a);
+  EXPECT_EQ(settings()["recent_projects"][1]["path"], b);
+}
+
+TEST_F(ProjectFiles, CloseEmptiesTheSlotAndKeepsSettings) {
+  const auto path = create_project();
+  const auto before = read_file(settings_file());
+  EXPECT_EQ(ok("close_project"), nullptr);
+  EXPECT_EQ(ok("close_project"), nullptr);
+  EXPECT_EQ(err("get_project_overview"), "No project open");
+  EXPECT_EQ(read_file(settings_file()), before);
+}
+
+TEST_F(ProjectFiles, RenameBuildsTheFileNameFromTheTitle) {
+  struct Case {
+    std::string title;
+    std::string file_name;  // empty when the rename is refused
+    std::string result;     // the returned title or the error
+  };
+  const std::vector<Case> cases = {
+      {"Season 2: Finale?", "Season 2_ Finale_.db", "Season 2: Finale?"},
+      {"Draft...", "Draft.db", "Draft..."},
+      {"  Pilot \t", "Pilot.db", "Pilot"},
+      {"a<b>c\"d/e\\f|g*h", "a_b_c_d_e_f_g_h.db", "a<b>c\"d/e\\f|g*h"},
+      {"Trail . . ", "Trail.db", "Trail . ."},
+      {"\u3000Ideographic\u00a0", "Ideographic.db", "Ideographic"},
+      {"...", "", "Invalid project title"},
+      {" \t\n ", "", "Project title cannot be empty"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto path = (dir.path() / "orig.db").string();
+    ok("create_project", {{"path", path}, {"title", "Orig"}});
+    if (c.file_name.empty()) {
+      EXPECT_EQ(err("rename_project", {{"path", path}, {"newTitle", c.title}}), c.result) << c.title;
+      EXPECT_TRUE(fs::exists(path));
+      continue;
+    }
+    EXPECT_EQ(ok("rename_project", {{"path", path}, {"newTitle", c.title}})["title"], c.result) << c.title;
+    const auto moved = (dir.path() / c.file_name).string();
+    EXPECT_TRUE(fs::exists(moved)) << c.file_name;
+    EXPECT_FALSE(fs::exists(path)) << c.title;
+    EXPECT_EQ(title_in(moved), c.result);
+  }
+}
+
+TEST_F(ProjectFiles, RenameToItsOwnNameOnlyRetitles) {
+  const auto path = create_project("A.db", "Old");
+  EXPECT_EQ(ok("rename_project", {{"path", path}, {"newTitle", "A"}}), Json({{"title", "A"}, {"schema_version", "1"}}));
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(title_in(path), "A");
+  EXPECT_EQ(settings()["recent_projects"][0]["title"], "A");
+  EXPECT_EQ(settings()["recent_projects"].size(), 1u);
+}
+
+TEST_F(ProjectFiles, RenameOntoAnotherSpellingOfTheSameFileDoesNotMove) {
+  const auto real = create_project("real.db", "Real");
+  fs::create_symlink(real, file("Alias.db"));
+  ok("rename_project", {{"path", real}, {"newTitle", "Alias"}});
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real)));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file("Alias.db"))));
+  EXPECT_EQ(title_in(real), "Alias");
+}
+
+TEST_F(ProjectFiles, RenameRefusesAnotherProjectsName) {
+  create_project("B.db", "B");
+  const auto a = create_project("A.db", "A");
+  add_story_day(a);
+  EXPECT_EQ(err("rename_project", {{"path", a}, {"newTitle", "B"}}), "A project named 'B' already exists in that folder");
+  EXPECT_EQ(story_days_in_open_project(), 1) << "the open project stays open";
+  EXPECT_EQ(title_in(file("B.db")), "B");
+}
+
+TEST_F(ProjectFiles, RenameKeepsTheSlotStateItFound) {
+  const auto a = create_project("A.db", "A");
+  ok("rename_project", {{"path", a}, {"newTitle", "Open Renamed"}});
+  EXPECT_TRUE(project_open());
+  add_story_day(file("Open Renamed.db"));
+  EXPECT_EQ(story_days_in_open_project(), 1) << "the renamed file is the open one";
+
+  ok("close_project");
+  ok("rename_project", {{"path", file("Open Renamed.db")}, {"newTitle", "Closed"}});
+  EXPECT_FALSE(project_open());
+  EXPECT_TRUE(fs::exists(file("Closed.db")));
+}
+
+TEST_F(ProjectFiles, RenameUpdatesRecentEntries) {
+  const auto a = create_project("A.db", "A");
+  const auto b = create_project("B.db", "B");
+  const auto listed_at = settings()["recent_projects"][1]["last_opened_at"];
+  ok("rename_project", {{"path", a}, {"newTitle", "C"}});
+  auto s = settings();
+  ASSERT_EQ(s["recent_projects"].size(), 2u);
+  EXPECT_EQ(s["recent_projects"][0]["path"], b);
+  EXPECT_EQ(s["recent_projects"][1], Json({{"path", file("C.db")}, {"title", "C"}, {"last_opened_at", listed_at}}));
+  EXPECT_EQ(s["last_opened_path"], b);
+
+  // A project that is not listed is added at the front.
+  ok("remove_recent_project", {{"path", b}});
+  ok("rename_project", {{"path", b}, {"newTitle", "D"}});
+  s = settings();
+  EXPECT_EQ(s["recent_projects"][0]["path"], file("D.db"));
+  EXPECT_EQ(s["recent_projects"][0]["title"], "D");
+}
+
+TEST_F(ProjectFiles, RenameOfAPathWithoutParentIsRefused) {
+  EXPECT_EQ(err("rename_project", {{"path", ""}, {"newTitle", "X"}}), "Cannot determine parent directory of project file");
+  EXPECT_EQ(err("rename_project", {{"path", "/"}, {"newTitle", "X"}}), "Cannot determine parent directory of project file");
+}
+
+TEST_F(ProjectFiles, DuplicateCopiesRetitlesAndTracks) {
+  const auto src = create_project("src.db", "Source");
+  add_story_day(src);
+  const auto dst = file("copy.db");
+  write_file(dst, "old content");
+  EXPECT_EQ(ok("duplicate_project_file", {{"srcPath", src}, {"dstPath", dst}, {"newTitle", "Copy"}}),
+            Json({{"title", "Copy"}, {"schema_version", "1"}}));
+  EXPECT_EQ(title_in(dst), "Copy");
+  EXPECT_EQ(title_in(src), "Source");
+  EXPECT_EQ(story_days_in_open_project(), 1) << "the source stays open";
+  EXPECT_EQ(settings()["last_opened_path"], dst);
+  auto conn = Connection::open_plain(dst);
+  EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM story_day"), 1);
+}
+
+TEST_F(ProjectFiles, DuplicateOntoItselfLeavesTheSourceIntact) {
+  const auto src = create_project("src.db", "Source");
+  add_story_day(src);
+  const auto before = read_file(src);
+  const auto e = err("duplicate_project_file", {{"srcPath", src}, {"dstPath", src}, {"newTitle", "Copy"}});
+  EXPECT_EQ(e.get<std::string>().rfind("Could not copy file: ", 0), 0u);
+  EXPECT_EQ(read_file(src), before);
+  EXPECT_EQ(title_in(src), "Source");
+}
+
+TEST_F(ProjectFiles, DuplicateFailures) {
+  EXPECT_EQ(err("duplicate_project_file", {{"srcPath", file("none.db")}, {"dstPath", file("x.db")}, {"newTitle", "X"}}),
+            "Could not copy file: No such file or directory (os error 2)");
+  fs::create_directories(file("dir"));
+  EXPECT_EQ(err("duplicate_project_file", {{"srcPath", file("dir")}, {"dstPath", file("x.db")}, {"newTitle", "X"}}),
+            "Could not copy file: the source path is neither a regular file nor a symlink to a regular file");
+  write_file(file("junk.db"), std::string(300, 'j'));
+  const auto e = err("duplicate_project_file", {{"srcPath", file("junk.db")}, {"dstPath", file("y.db")}, {"newTitle", "Y"}});
+  EXPECT_EQ(e, "Database error: file is not a database");
+}
+
+TEST_F(ProjectFiles, DuplicateKeepsAnOldSchemaUntilOpened) {
+  const auto old = file("old.db");
+  {
+    auto conn = Connection::open_plain(old);
+    ASSERT_TRUE(conn->execute_script("CREATE TABLE project_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                                     "INSERT INTO project_meta VALUES ('title','Old'),('schema_version','1');").ok());
+  }
+  const auto copy = file("copy.db");
+  ok("duplicate_project_file", {{"srcPath", old}, {"dstPath", copy}, {"newTitle", "Copy"}});
+  {
+    auto conn = Connection::open_plain(copy);
+    EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name = 'scene'"), 0);
+  }
+  EXPECT_EQ(ok("open_project", {{"path", copy}})["title"], "Copy");
+  auto conn = Connection::open_plain(copy);
+  EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name = 'scene'"), 1);
+}
+
+}  // namespace
+}  // namespace quillory::testing
