@@ -1,0 +1,140 @@
+import { describe, expect, it, vi } from "vitest";
+import { createDesktopShell, createLoopbackShell, type LoopbackHost } from "./shell";
+
+function loopbackHost(response?: { status: number; statusText?: string; body: string }) {
+  const fetch = vi.fn(
+    async () =>
+      new Response(response?.body ?? "null", {
+        status: response?.status ?? 200,
+        statusText: response?.statusText ?? "",
+      }),
+  );
+  const host = {
+    fetch,
+    prompt: vi.fn<LoopbackHost["prompt"]>(() => null),
+    confirm: vi.fn<LoopbackHost["confirm"]>(() => false),
+    alert: vi.fn<LoopbackHost["alert"]>(),
+    print: vi.fn(),
+    zoomTarget: { style: { zoom: "" } },
+  };
+  return host;
+}
+
+describe("loopback shell: commands", () => {
+  it("posts the arguments as JSON with the page's token", async () => {
+    const host = loopbackHost({ status: 200, body: '{"title":"Film","schema_version":"1"}' });
+    const result = await createLoopbackShell(host, "tok123").invoke("open_project", { path: "/p/film.db" });
+
+    expect(result).toEqual({ title: "Film", schema_version: "1" });
+    const [url, init] = host.fetch.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe("/invoke/open_project");
+    expect(init.method).toBe("POST");
+    expect((init.headers as Record<string, string>)["X-Quillory-Token"]).toBe("tok123");
+    expect(JSON.parse(init.body as string)).toEqual({ path: "/p/film.db" });
+  });
+
+  it.each([
+    ["200 with null", { status: 200, body: "null" }, { resolves: null }],
+    ["400 with a command error text", { status: 400, body: '"No project open"' }, { rejects: "No project open" }],
+    [
+      "400 with the validation error",
+      { status: 400, body: '{"code":"costume_not_found","message":"Costume does not exist"}' },
+      { rejects: { code: "costume_not_found", message: "Costume does not exist" } },
+    ],
+    ["404 naming the command", { status: 404, body: '"Unknown command: get_scenes"' }, { rejects: "Unknown command: get_scenes" }],
+    ["403 without a JSON body", { status: 403, statusText: "Forbidden", body: "" }, { rejects: "403 Forbidden" }],
+    [
+      "a server that is not ours",
+      { status: 501, statusText: "Unsupported method ('POST')", body: "<html>…</html>" },
+      { rejects: "501 Unsupported method ('POST')" },
+    ],
+  ])("%s", async (_label, response, outcome) => {
+    const call = createLoopbackShell(loopbackHost(response), "t").invoke("get_app_settings", {});
+    if ("resolves" in outcome) await expect(call).resolves.toEqual(outcome.resolves);
+    else await expect(call).rejects.toEqual(outcome.rejects);
+  });
+
+  it("passes a network failure on as it is", async () => {
+    const host = loopbackHost();
+    host.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    await expect(createLoopbackShell(host, "t").invoke("list_scenes", {})).rejects.toThrow("Failed to fetch");
+  });
+});
+
+describe("loopback shell: dialogs, zoom, print", () => {
+  it.each([
+    ["a typed path", "/home/me/film.db", "/home/me/film.db"],
+    ["cancel", null, null],
+    ["an empty answer", "", null],
+  ])("open and save dialogs answer %s", async (_label, answer, expected) => {
+    const host = loopbackHost();
+    host.prompt.mockReturnValue(answer);
+    const shell = createLoopbackShell(host, "t");
+    await expect(shell.openDialog({ title: "Open Project", defaultPath: "/home/me" })).resolves.toBe(expected);
+    await expect(shell.saveDialog({ title: "Save PDF" })).resolves.toBe(expected);
+    expect(host.prompt.mock.calls).toEqual([
+      ["Open Project", "/home/me"],
+      ["Save PDF", ""],
+    ]);
+  });
+
+  it("shows an ok message as an alert and a question as a confirm", async () => {
+    const host = loopbackHost();
+    host.confirm.mockReturnValue(true);
+    const shell = createLoopbackShell(host, "t");
+
+    await expect(shell.message({ title: "Done", message: "Saved." })).resolves.toBe(true);
+    await expect(shell.message({ title: "", message: "Replace it?", buttons: "yes_no" })).resolves.toBe(true);
+    expect(host.alert).toHaveBeenCalledWith("Done\n\nSaved.");
+    expect(host.confirm).toHaveBeenCalledWith("Replace it?");
+  });
+
+  it("zooms the document with CSS and prints through the page", async () => {
+    const host = loopbackHost();
+    const shell = createLoopbackShell(host, "t");
+    await shell.setZoom(1.5);
+    shell.print();
+    expect(host.zoomTarget.style.zoom).toBe("1.5");
+    expect(host.print).toHaveBeenCalledOnce();
+  });
+});
+
+describe("desktop shell", () => {
+  it("posts commands and shell operations in the bridge's shapes", async () => {
+    const postMessage = vi.fn(async (message: unknown) => {
+      const op = (message as { op?: string }).op;
+      return op === "dialog_open" ? "/p/a.db" : op === "message" ? true : op === "dialog_save" ? null : [1];
+    });
+    const shell = createDesktopShell({ postMessage }, { print: vi.fn() });
+
+    await expect(shell.invoke("list_scenes", {})).resolves.toEqual([1]);
+    await expect(
+      shell.openDialog({ title: "Open Project", filters: [{ name: "Quillory DB", extensions: ["db"] }] }),
+    ).resolves.toBe("/p/a.db");
+    await expect(shell.saveDialog({ title: "Save PDF", defaultPath: "/out/a.pdf" })).resolves.toBeNull();
+    await expect(shell.message({ title: "T", message: "M", kind: "warning", buttons: "ok_cancel" })).resolves.toBe(true);
+    await shell.setZoom(0.8);
+
+    expect(postMessage.mock.calls.map(([m]) => m)).toEqual([
+      { cmd: "list_scenes", args: {} },
+      {
+        op: "dialog_open",
+        args: {
+          title: "Open Project",
+          filters: [{ name: "Quillory DB", extensions: ["db"] }],
+          defaultPath: null,
+          directory: false,
+        },
+      },
+      { op: "dialog_save", args: { title: "Save PDF", filters: [], defaultPath: "/out/a.pdf" } },
+      { op: "message", args: { title: "T", message: "M", kind: "warning", buttons: "ok_cancel" } },
+      { op: "set_zoom", args: { factor: 0.8 } },
+    ]);
+  });
+
+  it("rejects with the command's error value unchanged", async () => {
+    const error = { code: "costume_character_not_in_scene", message: "Cannot assign costume" };
+    const shell = createDesktopShell({ postMessage: () => Promise.reject(error) }, { print: vi.fn() });
+    await expect(shell.invoke("set_scene_character_costume", {})).rejects.toBe(error);
+  });
+});

@@ -1,0 +1,166 @@
+// The one door to the host: commands, native dialogs, zoom and print. Inside the
+// desktop window the host is the WebKitGTK message handler; in a plain browser it
+// is the loopback front, so the same build runs under end-to-end tests.
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  title: string;
+  filters?: FileFilter[];
+  defaultPath?: string;
+  /** Choose a folder instead of a file. */
+  directory?: boolean;
+}
+
+export interface SaveDialogOptions {
+  title: string;
+  filters?: FileFilter[];
+  defaultPath?: string;
+}
+
+export interface MessageOptions {
+  title: string;
+  message: string;
+  kind?: "info" | "warning" | "error";
+  buttons?: "ok" | "ok_cancel" | "yes_no";
+}
+
+export interface Shell {
+  /** Resolves with the command's result value, rejects with its error value unchanged. */
+  invoke<T>(cmd: string, args: Record<string, unknown>): Promise<T>;
+  /** The chosen path, or null when cancelled. */
+  openDialog(options: OpenDialogOptions): Promise<string | null>;
+  saveDialog(options: SaveDialogOptions): Promise<string | null>;
+  /** True for "ok" or "yes". */
+  message(options: MessageOptions): Promise<boolean>;
+  setZoom(factor: number): Promise<void>;
+  print(): void;
+}
+
+export interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { quillory?: MessageHandler } };
+  }
+}
+
+export function createDesktopShell(handler: MessageHandler, win: Pick<Window, "print">): Shell {
+  const op = (name: string, args: object) => handler.postMessage({ op: name, args });
+  return {
+    invoke: <T>(cmd: string, args: Record<string, unknown>) =>
+      handler.postMessage({ cmd, args }) as Promise<T>,
+    openDialog: (options) =>
+      op("dialog_open", {
+        title: options.title,
+        filters: options.filters ?? [],
+        defaultPath: options.defaultPath ?? null,
+        directory: options.directory ?? false,
+      }).then(asPath),
+    saveDialog: (options) =>
+      op("dialog_save", {
+        title: options.title,
+        filters: options.filters ?? [],
+        defaultPath: options.defaultPath ?? null,
+      }).then(asPath),
+    message: (options) =>
+      op("message", {
+        title: options.title,
+        message: options.message,
+        kind: options.kind ?? "info",
+        buttons: options.buttons ?? "ok",
+      }).then((answer) => answer === true),
+    setZoom: (factor) => op("set_zoom", { factor }).then(() => undefined),
+    print: () => win.print(),
+  };
+}
+
+function asPath(answer: unknown): string | null {
+  return typeof answer === "string" && answer !== "" ? answer : null;
+}
+
+export interface LoopbackHost {
+  fetch: typeof fetch;
+  prompt(message: string, defaultValue?: string): string | null;
+  confirm(message: string): boolean;
+  alert(message: string): void;
+  print(): void;
+  /** The element whose CSS zoom stands in for the web view's zoom. */
+  zoomTarget: { style: { zoom: string } };
+}
+
+export function createLoopbackShell(host: LoopbackHost, token: string): Shell {
+  const dialogText = (title: string, message: string) => (title ? `${title}\n\n${message}` : message);
+  return {
+    invoke: async <T>(cmd: string, args: Record<string, unknown>) => {
+      const response = await host.fetch(`/invoke/${encodeURIComponent(cmd)}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
+        body: JSON.stringify(args),
+      });
+      const text = await response.text();
+      if (response.status === 200) return (text === "" ? null : JSON.parse(text)) as T;
+      // 400 carries the command's error value, 404 a text naming the unknown
+      // command; anything else (a bad token, a server that is not ours) has no
+      // error value of its own, so it is described by its status.
+      throw parseJson(text) ?? `${response.status} ${response.statusText}`.trim();
+    },
+    openDialog: async (options) => asPath(host.prompt(options.title, options.defaultPath ?? "")),
+    saveDialog: async (options) => asPath(host.prompt(options.title, options.defaultPath ?? "")),
+    message: async (options) => {
+      const text = dialogText(options.title, options.message);
+      if ((options.buttons ?? "ok") === "ok") {
+        host.alert(text);
+        return true;
+      }
+      return host.confirm(text);
+    },
+    setZoom: async (factor) => {
+      host.zoomTarget.style.zoom = String(factor);
+    },
+    print: () => host.print(),
+  };
+}
+
+function parseJson(text: string): unknown {
+  if (text === "") return undefined;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+function detectShell(): Shell {
+  const handler = window.webkit?.messageHandlers?.quillory;
+  if (handler) return createDesktopShell(handler, window);
+  const token = new URLSearchParams(window.location.search).get("token") ?? "";
+  return createLoopbackShell(
+    {
+      fetch: (input, init) => window.fetch(input, init),
+      prompt: (message, defaultValue) => window.prompt(message, defaultValue),
+      confirm: (message) => window.confirm(message),
+      alert: (message) => window.alert(message),
+      print: () => window.print(),
+      zoomTarget: document.documentElement,
+    },
+    token,
+  );
+}
+
+let current: Shell | undefined;
+
+/** The host of this page, chosen on first use. */
+export function shell(): Shell {
+  current ??= detectShell();
+  return current;
+}
+
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return shell().invoke<T>(cmd, args);
+}

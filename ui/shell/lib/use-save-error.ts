@@ -1,0 +1,34 @@
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage } from "../api/errors";
+
+/**
+ * One screen's save and delete failure line, with option objects for the
+ * write hooks' `mutate`. A failure whose message is empty leaves an empty line.
+ */
+export function useSaveError() {
+  const { t } = useTranslation();
+  const [saveError, setSaveError] = useState<string | null>(null);
+
+  const onError = (error: unknown) => {
+    const message = errorMessage(error);
+    setSaveError(message === "" ? "" : t("setup_save_failed", { error: message }));
+  };
+
+  const saveOpts = (onDone?: () => void) => ({
+    onSuccess: () => {
+      setSaveError(null);
+      onDone?.();
+    },
+    onError,
+  });
+
+  // A delete closes its confirmation whether or not it succeeded.
+  const deleteOpts = (onDone?: () => void) => ({
+    onSuccess: () => setSaveError(null),
+    onError,
+    onSettled: () => onDone?.(),
+  });
+
+  return { saveError, saveOpts, deleteOpts };
+}
