@@ -1,68 +1,70 @@
-import { MoonIcon, SunIcon } from "lucide-react";
+// The root: holds the application state, runs the start-up sequence once, keeps
+// the zoom shortcuts alive in every phase and shows the screen of the phase.
+
+import { useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "./api/errors";
-import { useAppSettings } from "./api/read-hooks";
-import { setLanguage } from "./i18n";
-import type { Language } from "./i18n/texts";
-import { Badge } from "./kit/badge";
-import { Button } from "./kit/button";
-import { Separator } from "./kit/separator";
-import { useTheme } from "./theme";
+import { clearLastOpened, getAppSettings, openProject } from "./api/commands";
+import { appReducer, type AppDispatch, type AppState, initialAppState } from "./app/app-state";
+import { runStartup } from "./app/lifecycle";
+import { Dashboard } from "./dashboard/dashboard";
+import { ProjectView } from "./project/project-view";
+import { applyWebViewZoom, useZoomShortcuts } from "./zoom/use-zoom-shortcuts";
 
-// The language names are fixed in both languages.
-const LANGUAGES: { code: Language; name: string }[] = [
-  { code: "en", name: "English" },
-  { code: "de", name: "Deutsch" },
-];
-
-/** Interim root until the application phases exist: proves styles, texts and one backend round trip. */
 export function App() {
-  const { t, i18n } = useTranslation();
-  const { theme, setTheme } = useTheme();
-  const settings = useAppSettings();
-  const isDark =
-    theme === "dark" || (theme === "system" && document.documentElement.classList.contains("dark"));
-  const current = i18n.resolvedLanguage;
+  const [state, dispatch] = useReducer(appReducer, initialAppState);
+  const [startupError, setStartupError] = useState<unknown>(undefined);
+  useZoomShortcuts();
 
+  // Strict mode runs effects twice in development; the sequence must run once.
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    runStartup({ getAppSettings, openProject, clearLastOpened, applyZoom: applyWebViewZoom }, dispatch).catch(
+      (error: unknown) => setStartupError(error ?? "unknown error"),
+    );
+  }, []);
+
+  switch (state.phase) {
+    case "loading":
+      return startupError === undefined ? <LoadingScreen /> : <StartupErrorScreen error={startupError} />;
+    case "dashboard":
+      return <Dashboard settings={state.settings!} dispatch={dispatch} />;
+    case "project-setup":
+      return <SetupPlace state={state} dispatch={dispatch} />;
+    case "project":
+      return <ProjectView meta={state.meta!} projectPath={state.settings!.last_opened_path} dispatch={dispatch} />;
+  }
+}
+
+export function LoadingScreen() {
+  const { t } = useTranslation();
   return (
-    <main className="flex min-h-screen flex-col items-center justify-center gap-6 bg-background p-8 text-foreground">
-      <h1 className="font-heading text-3xl font-semibold tracking-tight">{t("dashboard_heading")}</h1>
-      <p className="text-sm text-muted-foreground">{t("dashboard_subtitle")}</p>
-
-      <div className="flex items-center gap-3">
-        <Button variant="outline" size="sm" onClick={() => setTheme(isDark ? "light" : "dark")}>
-          {isDark ? <SunIcon /> : <MoonIcon />}
-          {t(isDark ? "theme_light" : "theme_dark")}
-        </Button>
-        <Separator orientation="vertical" className="h-5" />
-        {LANGUAGES.map(({ code, name }) => (
-          <Button
-            key={code}
-            variant={current === code ? "secondary" : "ghost"}
-            size="sm"
-            aria-pressed={current === code}
-            onClick={() => void setLanguage(code)}
-          >
-            {name}
-          </Button>
-        ))}
-      </div>
-
-      <section className="w-full max-w-sm rounded-xl border bg-surface p-4 text-sm" data-testid="backend-status">
-        {settings.isPending ? (
-          <span className="text-muted-foreground">{t("loading")}</span>
-        ) : settings.isError ? (
-          <div className="grid gap-1">
-            <span className="text-destructive">{t("error_loading_data")}</span>
-            <span className="text-xs break-words text-muted-foreground">{errorMessage(settings.error)}</span>
-          </div>
-        ) : (
-          <div className="flex items-center justify-between">
-            <span>{t("dashboard_recent")}</span>
-            <Badge variant="secondary">{settings.data.recent_projects.length}</Badge>
-          </div>
-        )}
-      </section>
-    </main>
+    <div className="flex min-h-screen items-center justify-center bg-background text-foreground">
+      <p className="text-sm text-muted-foreground">{t("loading")}</p>
+    </div>
   );
+}
+
+/** The settings file could not be read: its error, instead of a window that stays on "Loading…". */
+function StartupErrorScreen({ error }: { error: unknown }) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex min-h-screen items-center justify-center bg-background p-8 text-foreground">
+      <p role="alert" className="max-w-xl text-center text-sm break-words text-destructive">
+        {t("startup_settings_failed", { error: String(error) })}
+      </p>
+    </div>
+  );
+}
+
+/**
+ * The place of the setup wizard. Until the wizard exists it ends at once, as
+ * its "Empty Project" choice does, with the settings and meta it received.
+ */
+function SetupPlace({ state, dispatch }: { state: AppState; dispatch: AppDispatch }) {
+  useEffect(() => {
+    dispatch({ type: "OPEN_SUCCESS", settings: state.settings!, meta: state.meta! });
+  }, [state, dispatch]);
+  return null;
 }

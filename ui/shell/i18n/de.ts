@@ -11,6 +11,7 @@ export const de: Record<TextKey, string> = {
   rename_failed: "Projekt konnte nicht umbenannt werden: {{error}}",
   close_project: "Projekt schließen",
   error_loading_data: "Die Daten konnten nicht geladen werden.",
+  startup_settings_failed: "Die Anwendungseinstellungen konnten nicht gelesen werden: {{error}}",
 
   dashboard_heading: "Kostüm-Quillory",
   dashboard_subtitle: "Ein bestehendes Projekt öffnen oder ein neues erstellen.",

@@ -11,6 +11,7 @@ export const en = {
   rename_failed: "Could not rename project: {{error}}",
   close_project: "Close Project",
   error_loading_data: "Could not load the data.",
+  startup_settings_failed: "The application settings could not be read: {{error}}",
 
   dashboard_heading: "Costume Quillory",
   dashboard_subtitle: "Open an existing project or create a new one.",

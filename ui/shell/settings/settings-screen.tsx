@@ -1,0 +1,194 @@
+// The settings view: the open project's name, the appearance of the whole
+// interface, and the per-project table and print options. Every choice is
+// written the moment it is clicked; there is no save button.
+
+import { type FormEvent, type ReactNode, useId, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { getAppSettings, renameProject } from "../api/commands";
+import {
+  useContinuityPrintMode,
+  useCostumeSheetPrintMode,
+  useSceneTableSettings,
+} from "../api/project-settings-hooks";
+import type { PrintMode, ProjectMeta } from "../api/types";
+import type { AppDispatch } from "../app/app-state";
+import { LANGUAGE_OPTIONS } from "../dashboard/language-toggle";
+import { setLanguage } from "../i18n";
+import { Button } from "../kit/button";
+import { ChoiceGroup } from "../kit/choice-group";
+import { Input } from "../kit/input";
+import { Label } from "../kit/label";
+import { type Theme, useTheme } from "../theme";
+import { ZoomControls } from "../zoom/zoom-controls";
+
+interface SettingsScreenProps {
+  meta: ProjectMeta;
+  projectPath: string | null;
+  dispatch: AppDispatch;
+}
+
+const THEMES: Theme[] = ["light", "dark", "system"];
+const PRINT_MODES: PrintMode[] = ["notes", "costume", "both"];
+
+export function SettingsScreen({ meta, projectPath, dispatch }: SettingsScreenProps) {
+  const { t } = useTranslation();
+  return (
+    <div className="mx-auto max-w-5xl px-8 py-8">
+      <h1 className="font-heading text-2xl font-semibold tracking-tight">{t("settings_heading")}</h1>
+      <div className="mt-6 gap-5 lg:columns-2">
+        <Section title={t("settings_project")}>
+          <ProjectRename meta={meta} projectPath={projectPath} dispatch={dispatch} />
+        </Section>
+        <Section title={t("settings_appearance")}>
+          <Appearance />
+        </Section>
+        <Section title={t("settings_scenes_table")}>
+          <ScenesTable />
+        </Section>
+        <Section title={t("settings_continuity")}>
+          <PrintContent />
+        </Section>
+      </div>
+    </div>
+  );
+}
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  const id = useId();
+  return (
+    <section aria-labelledby={id} className="mb-5 break-inside-avoid rounded-xl border bg-surface p-5">
+      <h2 id={id} className="mb-4 text-xs font-medium tracking-wider text-muted-foreground uppercase">
+        {title}
+      </h2>
+      <div className="grid gap-5">{children}</div>
+    </section>
+  );
+}
+
+// The control inside names itself with the same text, so the legend is plain text.
+function Field({ legend, children }: { legend: string; children: ReactNode }) {
+  return (
+    <div className="grid justify-items-start gap-2">
+      <span className="text-sm font-medium">{legend}</span>
+      {children}
+    </div>
+  );
+}
+
+function ProjectRename({ meta, projectPath, dispatch }: SettingsScreenProps) {
+  const { t } = useTranslation();
+  const inputId = useId();
+  const [text, setText] = useState(meta.title);
+  const [renaming, setRenaming] = useState(false);
+  const [renameError, setRenameError] = useState<string | null>(null);
+  const trimmed = text.trim();
+  const canRename = !renaming && trimmed !== "" && projectPath !== null && trimmed !== meta.title.trim();
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!canRename || projectPath === null) return;
+    setRenameError(null);
+    setRenaming(true);
+    try {
+      const renamed = await renameProject(projectPath, trimmed);
+      dispatch({ type: "PROJECT_RENAMED", settings: await getAppSettings(), meta: renamed });
+    } catch (e) {
+      setRenameError(t("rename_failed", { error: String(e) }));
+    } finally {
+      setRenaming(false);
+    }
+  };
+
+  return (
+    <form className="grid gap-2" onSubmit={(event) => void submit(event)}>
+      <Label htmlFor={inputId}>{t("settings_project_name")}</Label>
+      <div className="flex gap-2">
+        <Input
+          id={inputId}
+          value={text}
+          disabled={renaming}
+          aria-invalid={renameError ? true : undefined}
+          onChange={(event) => {
+            setText(event.target.value);
+            setRenameError(null);
+          }}
+        />
+        <Button type="submit" variant="outline" disabled={!canRename}>
+          {t("settings_rename_save")}
+        </Button>
+      </div>
+      {renameError && <p className="text-sm break-words text-destructive">{renameError}</p>}
+    </form>
+  );
+}
+
+function Appearance() {
+  const { t, i18n } = useTranslation();
+  const { theme, setTheme } = useTheme();
+  return (
+    <>
+      <Field legend={t("settings_theme")}>
+        <ChoiceGroup
+          label={t("settings_theme")}
+          choices={THEMES.map((value) => ({ value, label: t(`settings_theme_${value}`) }))}
+          value={theme}
+          onChange={setTheme}
+        />
+      </Field>
+      <Field legend={t("settings_language")}>
+        <ChoiceGroup
+          label={t("settings_language")}
+          choices={LANGUAGE_OPTIONS.map(({ code, name }) => ({ value: code, label: name }))}
+          value={LANGUAGE_OPTIONS.find(({ code }) => code === i18n.language)?.code}
+          onChange={(code) => void setLanguage(code)}
+        />
+      </Field>
+      <Field legend={t("settings_zoom_label")}>
+        <ZoomControls />
+      </Field>
+    </>
+  );
+}
+
+function ScenesTable() {
+  const { t } = useTranslation();
+  const { splitChars, toggleSplit } = useSceneTableSettings();
+  return (
+    <>
+      <label className="flex items-start gap-2.5 text-sm">
+        <input type="checkbox" className="mt-0.5 size-4 accent-primary" checked={splitChars} onChange={toggleSplit} />
+        {t("settings_split_character_columns")}
+      </label>
+      {/* The list of visible columns comes with the scene table's column model. */}
+    </>
+  );
+}
+
+function PrintContent() {
+  const { t } = useTranslation();
+  const continuity = useContinuityPrintMode();
+  const costumeSheet = useCostumeSheetPrintMode();
+  const choices = PRINT_MODES.map((value) => ({ value, label: t(`print_mode_${value}`) }));
+  return (
+    <>
+      <Field legend={t("settings_continuity_print_mode")}>
+        <ChoiceGroup
+          label={t("settings_continuity_print_mode")}
+          choices={choices}
+          value={continuity.mode}
+          disabled={!continuity.ready}
+          onChange={continuity.setMode}
+        />
+      </Field>
+      <Field legend={t("settings_costume_print_mode")}>
+        <ChoiceGroup
+          label={t("settings_costume_print_mode")}
+          choices={choices}
+          value={costumeSheet.mode}
+          disabled={!costumeSheet.ready}
+          onChange={costumeSheet.setMode}
+        />
+      </Field>
+    </>
+  );
+}
