@@ -40,7 +40,10 @@ export function App() {
 export function LoadingScreen() {
   const { t } = useTranslation();
   return (
-    <div className="flex min-h-screen items-center justify-center bg-background text-foreground">
+    <div
+      className="flex min-h-screen items-center justify-center bg-background text-foreground"
+      data-testid="loading-screen"
+    >
       <p className="text-sm text-muted-foreground">{t("loading")}</p>
     </div>
   );

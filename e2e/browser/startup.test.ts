@@ -1,0 +1,62 @@
+import fs from "node:fs/promises";
+import { expect, openApp, test } from "./fixtures";
+import { createProject, recentCard, sidebarTitle } from "./helpers";
+
+test.describe("start-up", () => {
+  test("a reload lands back in the last project, at the scenes view", async ({ app, server, dialogs }) => {
+    await createProject(app, dialogs, server.project("pilot.db"));
+    await app.getByRole("button", { name: "Settings" }).click();
+    await expect(app.getByRole("heading", { name: "Settings" })).toBeVisible();
+
+    await openApp(app, server);
+    await expect(sidebarTitle(app)).toHaveText("pilot");
+    await expect(app.getByRole("button", { name: "Scenes" })).toHaveAttribute("aria-current", "page");
+  });
+
+  test("a last project that was moved away falls back to the start screen without a message", async ({
+    app,
+    server,
+    dialogs,
+  }) => {
+    await createProject(app, dialogs, server.project("pilot.db"));
+    await fs.rename(server.project("pilot.db"), server.project("moved.db"));
+
+    await openApp(app, server);
+    await expect(app.getByRole("heading", { name: "Costume Quillory" })).toBeVisible();
+    await expect(app.getByRole("alert")).toHaveCount(0);
+    await expect(recentCard(app, "pilot")).toHaveCount(1);
+    const settings = await server.readSettings();
+    expect(settings?.last_opened_path).toBeNull();
+    expect(settings?.recent_projects.map((p) => p.path)).toEqual([server.project("pilot.db")]);
+  });
+
+  test("after a duplicate the next start opens the copy", async ({ app, server, dialogs }) => {
+    await createProject(app, dialogs, server.project("pilot.db"));
+    await app.getByRole("button", { name: "Close Project" }).click();
+    await recentCard(app, "pilot").hover();
+    dialogs.answerPrompt(server.project("copy.db"));
+    await recentCard(app, "pilot").getByRole("button", { name: "Duplicate…" }).click();
+    await expect(recentCard(app, "copy")).toHaveCount(1);
+
+    await openApp(app, server);
+    await expect(sidebarTitle(app)).toHaveText("copy");
+  });
+
+  test("a settings file that cannot be read shows its error instead of a blank window", async ({
+    page,
+    server,
+  }) => {
+    await server.writeSettings("{ not json");
+    await openApp(page, server);
+    await expect(page.getByRole("alert")).toContainText(
+      "The application settings could not be read: Failed to parse settings: ",
+    );
+  });
+
+  test("the stored zoom is applied at start", async ({ page, server }) => {
+    await server.writeSettings({ ui_zoom: 1.5 });
+    await openApp(page, server);
+    await expect(page.getByRole("heading", { name: "Costume Quillory" })).toBeVisible();
+    await expect.poll(() => page.evaluate(() => document.documentElement.style.zoom)).toBe("1.5");
+  });
+});
