@@ -40,7 +40,7 @@ interface SidebarProps {
 export function Sidebar({ projectTitle, activeView, setActiveView, onClose }: SidebarProps) {
   const { t } = useTranslation();
   const [collapsed, setCollapsed] = useState(false);
-  const expandedWidth = useContentWidth();
+  const expandedWidth = useContentWidth(!collapsed);
   const highlighted = navViewOf(activeView.view);
 
   const navButton = (view: NavView, text: TextKey, Icon: LucideIcon) => (
@@ -107,8 +107,8 @@ interface SidebarButtonProps {
   onClick: () => void;
 }
 
-// The icon sits 12px into a 40px button inside the 8px padding, so it is
-// centred in the collapsed width without moving while the width animates.
+// The icon sits 12px into the button inside the 8px padding, so it is centred
+// in the collapsed width (a 40px button) without moving while the width animates.
 function SidebarButton({ label, icon, collapsed, active = false, onClick }: SidebarButtonProps) {
   return (
     <button
@@ -117,7 +117,8 @@ function SidebarButton({ label, icon, collapsed, active = false, onClick }: Side
       title={collapsed ? label : undefined}
       aria-current={active ? "page" : undefined}
       className={cn(
-        "flex h-9 w-full items-center gap-3 rounded-lg px-3 text-sm whitespace-nowrap transition-colors outline-none focus-visible:ring-3 focus-visible:ring-ring/50 [&_svg]:size-4 [&_svg]:shrink-0",
+        "flex h-9 items-center gap-3 overflow-hidden rounded-lg px-3 text-sm whitespace-nowrap transition-colors outline-none focus-visible:ring-3 focus-visible:ring-ring/50 [&_svg]:size-4 [&_svg]:shrink-0",
+        collapsed ? "w-10" : "w-full",
         active
           ? "bg-sidebar-accent font-medium text-sidebar-accent-foreground"
           : "text-sidebar-foreground/70 hover:bg-sidebar-accent/70 hover:text-sidebar-accent-foreground",
@@ -129,18 +130,21 @@ function SidebarButton({ label, icon, collapsed, active = false, onClick }: Side
   );
 }
 
-/** The natural width of the sidebar's content, followed as texts change. */
-function useContentWidth() {
+/**
+ * The natural width of the sidebar's content, followed as texts change. It is
+ * measured only while expanded: collapsed, the buttons shrink to their icons.
+ */
+function useContentWidth(measuring: boolean) {
   const ref = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState<number | "auto">("auto");
   useLayoutEffect(() => {
     const element = ref.current;
-    if (!element) return;
+    if (!element || !measuring) return;
     const measure = () => setWidth(element.offsetWidth);
     measure();
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();
-  }, []);
+  }, [measuring]);
   return { ref, width };
 }
