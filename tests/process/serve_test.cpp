@@ -143,6 +143,70 @@ TEST_F(Serve, CreateOpenOverviewRoundTrip) {
   EXPECT_EQ(Json::parse(res->body)["last_opened_path"], path);
 }
 
+// A small production built only through the commands over HTTP, as the interface builds one.
+TEST_F(Serve, SmallProductionOverviewAndContinuity) {
+  auto call = [&](const std::string& command, const Json& args) {
+    auto res = server_->post(command, args.dump());
+    EXPECT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << command << " " << args.dump() << " -> " << res->body;
+    return Json::parse(res->body);
+  };
+  call("create_project", {{"path", (dir_ / "small.db").string()}, {"title", "Small"}});
+  const auto day1 = call("upsert_story_day", {{"input", {{"day_number", 1}, {"title", "Morning"}}}})["id"];
+  const auto day2 = call("upsert_story_day", {{"input", {{"day_number", 2}}}})["id"];
+  const auto place = call("resolve_scene_location", {{"name", "Harbour"}, {"detailName", "Pier"}});
+
+  std::vector<Json> scenes;
+  Json after = nullptr;
+  const std::vector<std::pair<std::string, Json>> plan = {{"1", day1}, {"2", day2}, {"3", day1}, {"4", nullptr}};
+  for (const auto& [number, day] : plan) {
+    const auto scene = call("insert_scene_after", {{"afterId", after}});
+    after = scene["id"];
+    scenes.push_back(call("update_scene", {{"input",
+                                            {{"id", scene["id"]},
+                                             {"scene_number", number},
+                                             {"story_day_id", day},
+                                             {"location_id", place["location_id"]},
+                                             {"location_detail_id", place["location_detail_id"]},
+                                             {"int_ext", "EXT"},
+                                             {"time_of_day", "DAY"}}}}));
+  }
+  const auto ann = call("upsert_character", {{"input", {{"character_name", "Ann"}, {"character_type", "principal"}, {"role_number", "1"}}}});
+  const auto bob = call("upsert_character", {{"input", {{"character_name", "Bob"}, {"character_type", "principal"}, {"role_number", "2"}}}});
+  const auto crowd = call("upsert_character", {{"input", {{"character_name", "Crowd"}, {"character_type", "extra"}, {"quantity", 20}}}});
+  for (const auto& scene : scenes) call("assign_character_to_scene", {{"sceneId", scene["id"]}, {"characterId", ann["id"]}});
+  call("assign_character_to_scene", {{"sceneId", scenes[0]["id"]}, {"characterId", bob["id"]}});
+  call("assign_character_to_scene", {{"sceneId", scenes[0]["id"]}, {"characterId", crowd["id"]}});
+  call("update_actor_notes", {{"sceneId", scenes[2]["id"]}, {"characterId", ann["id"]}, {"actorNotes", "Soaked"}});
+  const auto coat = call("upsert_costume", {{"input", {{"character_id", ann["id"]}, {"name", "Coat"}}}});
+  call("set_scene_character_costume", {{"sceneId", scenes[0]["id"]}, {"costumeId", coat["id"]}});
+  call("update_costume_assignment", {{"sceneId", scenes[0]["id"]}, {"costumeId", coat["id"]}, {"notes", "Buttoned"}});
+
+  const auto overview = call("get_project_overview", Json::object());
+  ASSERT_EQ(overview["story_days"].size(), 2u);
+  ASSERT_EQ(overview["story_days"][0]["scenes"].size(), 2u);
+  EXPECT_EQ(overview["story_days"][0]["scenes"][0]["scene"]["scene_number"], "1");
+  EXPECT_EQ(overview["story_days"][0]["scenes"][1]["scene"]["scene_number"], "3");
+  std::vector<std::string> cast;
+  for (const auto& c : overview["story_days"][0]["scenes"][0]["characters"]) cast.push_back(c["character_name"]);
+  EXPECT_EQ(cast, (std::vector<std::string>{"Ann", "Bob", "Crowd"}));
+  EXPECT_EQ(overview["unassigned_scenes"][0]["scene"]["scene_number"], "4");
+
+  const auto continuity = call("get_character_continuity", {{"characterId", ann["id"]}});
+  ASSERT_EQ(continuity["story_days"].size(), 2u);
+  const auto& first = continuity["story_days"][0]["scenes"];
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0]["co_principals"][0]["character_name"], "Bob");
+  EXPECT_EQ(first[0]["co_extras"][0]["character_name"], "Crowd");
+  EXPECT_EQ(first[1]["actor_notes"], "Soaked");
+  EXPECT_EQ(continuity["unassigned_scenes"].size(), 1u);
+
+  const auto worn = call("list_character_scene_costumes", {{"characterId", ann["id"]}});
+  ASSERT_EQ(worn.size(), 1u);
+  EXPECT_EQ(worn[0]["notes"], "Buttoned");
+  EXPECT_EQ(worn[0]["show_in_costume_sheet"], true);
+}
+
 // Values that no argument of any command accepts in the place of another kind, or that stress the
 // reader: wrong kinds, numbers beyond 64 bits, deep nesting, long and odd texts.
 std::vector<std::string> malformed_values() {
