@@ -443,6 +443,21 @@ std::optional<std::string> read_json_value(const Json& v, R& out) {
   return read_input(v, out);
 }
 
+// Reads the keys of object `v` that name fields of R, in the object's (ascending byte) order, and
+// stops at the first refusal; other keys are ignored.
+template <class R>
+std::optional<std::string> read_present_fields(const Json& v, R& out) {
+  std::optional<std::string> err;
+  for (auto it = v.begin(); it != v.end() && !err; ++it) {
+    std::apply(
+        [&](const auto&... f) {
+          ((it.key() == f.name ? void(err = read_json_value(it.value(), out.*(f.member))) : void()), ...);
+        },
+        Fields<R>::list);
+  }
+  return err;
+}
+
 // Reads an input record (StoryDayInput, SceneInput, CharacterInput, CostumeInput) from its object
 // or array form; fields that are not optional are required.
 template <class R>
@@ -470,13 +485,7 @@ std::optional<std::string> read_input(const Json& v, R& out) {
   }
   if (!v.is_object()) return invalid_type(v, struct_name);
   // Present keys in ascending byte order (the object's own order), then missing required fields.
-  for (auto it = v.begin(); it != v.end() && !err; ++it) {
-    std::apply(
-        [&](const auto&... f) {
-          ((it.key() == f.name ? void(err = read_json_value(it.value(), out.*(f.member))) : void()), ...);
-        },
-        Fields<R>::list);
-  }
+  err = read_present_fields(v, out);
   if (err) return err;
   std::apply(
       [&](const auto&... f) {
@@ -506,13 +515,7 @@ std::optional<std::string> read_with_defaults(const Json& v, R& out) {
     return err;
   }
   if (!v.is_object()) return invalid_type(v, std::string("struct ") + Fields<R>::name);
-  for (auto it = v.begin(); it != v.end() && !err; ++it) {
-    std::apply(
-        [&](const auto&... f) {
-          ((it.key() == f.name ? void(err = read_json_value(it.value(), out.*(f.member))) : void()), ...);
-        },
-        Fields<R>::list);
-  }
+  err = read_present_fields(v, out);
   return err;
 }
 

@@ -249,5 +249,23 @@ TEST_F(ProjectFiles, DuplicateKeepsAnOldSchemaUntilOpened) {
   EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name = 'scene'"), 1);
 }
 
+TEST_F(ProjectFiles, PathsWithNulAreRefusedWithoutTouchingFiles) {
+  const auto good = create_project("good.db", "Good");
+  const std::string nul_path = file("bad") + std::string(1, '\0') + ".db";
+  EXPECT_EQ(err("create_project", {{"path", nul_path}, {"title", "T"}}).get<std::string>().rfind("Database error: ", 0), 0u);
+  EXPECT_EQ(err("open_project", {{"path", nul_path}}), "File not found: " + nul_path);
+  EXPECT_EQ(err("duplicate_project_file", {{"srcPath", good}, {"dstPath", nul_path}, {"newTitle", "T"}})
+                .get<std::string>()
+                .rfind("Could not copy file: ", 0),
+            0u);
+  EXPECT_EQ(err("save_pdf_to_path", {{"path", nul_path}, {"data", ""}}).get<std::string>().rfind("Failed to write PDF: ", 0),
+            0u);
+  EXPECT_EQ(err("rename_project", {{"path", nul_path}, {"newTitle", "Other"}}).get<std::string>().rfind("Could not rename", 0),
+            0u);
+  EXPECT_FALSE(std::filesystem::exists(file("bad")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 2)
+      << "only good.db and the settings folder";
+}
+
 }  // namespace
 }  // namespace quillory::testing

@@ -1,46 +1,247 @@
-// Not built yet: every command answers that it is not implemented.
+// The cast of a project: principals and extras, their appearances in scenes with the actor notes
+// of each appearance, and one character's continuity across the story days.
 #include "commands/characters.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace quillory::commands::characters {
+namespace {
 
-Result<std::vector<Character>> list_principals(Ctx& /*ctx*/) {
-  return AppError::message("not implemented: list_principals");
+// Role numbers come before their absence; they compare as trimmed text with ASCII case folded, so
+// "10" sorts before "2" (the interface applies its natural order on top).
+#define QY_ROLE_AND_NAME_ORDER                                           \
+  "CASE WHEN role_number IS NULL OR TRIM(role_number) = '' THEN 1 ELSE 0 END, " \
+  "LOWER(TRIM(COALESCE(role_number, ''))), LOWER(character_name)"
+
+constexpr const char* kPrincipalsWhere = " WHERE type = 'principal' ORDER BY " QY_ROLE_AND_NAME_ORDER;
+
+constexpr const char* kExtrasWhere =
+    " WHERE type IN ('extra', 'stunt', 'double', 'stuntdouble') ORDER BY "
+    "CASE type WHEN 'extra' THEN 1 WHEN 'stunt' THEN 2 WHEN 'double' THEN 3 WHEN 'stuntdouble' THEN 4 END, "
+    QY_ROLE_AND_NAME_ORDER;
+
+// The cast order. Its names are unqualified: joined with scene_character they still name the
+// character's columns, since scene_character has none of them.
+constexpr const char* kCastOrder =
+    "ORDER BY CASE type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 WHEN 'double' THEN 4 "
+    "WHEN 'stuntdouble' THEN 5 END, " QY_ROLE_AND_NAME_ORDER;
+
+#undef QY_ROLE_AND_NAME_ORDER
+
+constexpr const char* kSceneCharactersSelect =
+    "SELECT c.id, c.role_number, c.character_name, c.actor_name, c.type, c.quantity, c.sort_position, c.notes "
+    "FROM character c JOIN scene_character sc ON sc.character_id = c.id WHERE sc.scene_id = ?1 ";
+
+constexpr const char* kUpdateCharacter =
+    "UPDATE character SET role_number = ?1, character_name = ?2, actor_name = ?3, type = ?4, quantity = ?5, "
+    "sort_position = COALESCE(?6, sort_position), notes = ?7 WHERE id = ?8";
+
+// The position is computed inside the INSERT, so the maximum and the new row are one step.
+constexpr const char* kInsertCharacter =
+    "INSERT INTO character (role_number, character_name, actor_name, type, quantity, sort_position, notes) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, "
+    "(SELECT COALESCE(MAX(sort_position), 0) + 10 FROM character WHERE type = ?4), ?6)";
+
+constexpr const char* kDeleteCharacter = "DELETE FROM character WHERE id = ?1";
+
+// Upsert rather than replace: replacing would delete the appearance and, through the foreign
+// keys, its actor notes and costume assignment.
+constexpr const char* kAssignToScene =
+    "INSERT INTO scene_character (scene_id, character_id, involvement) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT(scene_id, character_id) DO UPDATE SET involvement = excluded.involvement";
+
+constexpr const char* kRemoveFromScene = "DELETE FROM scene_character WHERE scene_id = ?1 AND character_id = ?2";
+
+constexpr const char* kUpdateActorNotes =
+    "UPDATE scene_character SET actor_notes = ?1 WHERE scene_id = ?2 AND character_id = ?3";
+
+#define QY_SCENE_COLUMNS                                                                                  \
+  "s.id, s.scene_number, s.story_day_id, s.position, s.title, s.synopsis, s.notes, s.location_id, "       \
+  "s.location_detail_id, s.int_ext, s.time_of_day, s.weather, s.baseline_condition, s.page_count, "       \
+  "s.shooting_date, s.episode, s.created_at"
+
+constexpr const char* kContinuityDayScenes =
+    "SELECT sd.id, sd.day_number, sd.title, sd.date, sd.notes, " QY_SCENE_COLUMNS ", sc.actor_notes "
+    "FROM story_day sd JOIN scene s ON s.story_day_id = sd.id JOIN scene_character sc ON sc.scene_id = s.id "
+    "WHERE sc.character_id = ?1 ORDER BY sd.day_number, s.position";
+constexpr int kDayColumns = 5;
+constexpr int kSceneColumns = 17;
+
+constexpr const char* kContinuityUnassignedScenes =
+    "SELECT " QY_SCENE_COLUMNS ", sc.actor_notes "
+    "FROM scene s JOIN scene_character sc ON sc.scene_id = s.id "
+    "WHERE sc.character_id = ?1 AND s.story_day_id IS NULL ORDER BY s.position";
+
+#undef QY_SCENE_COLUMNS
+
+// The co-character statement around its list of scene ids, which is built when it runs.
+constexpr const char* kCoCharactersHead =
+    "SELECT sc.scene_id, c.id, c.role_number, c.character_name, c.actor_name, c.type, c.quantity, "
+    "c.sort_position, c.notes FROM scene_character sc JOIN character c ON c.id = sc.character_id "
+    "WHERE sc.scene_id IN (";
+constexpr const char* kCoCharactersTail =
+    ") AND c.id != ? ORDER BY CASE c.type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 "
+    "WHEN 'double' THEN 4 WHEN 'stuntdouble' THEN 5 END, c.sort_position ASC NULLS LAST";
+
+Result<std::vector<Character>> list_where(Ctx& ctx, const char* clause) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  return guard->query_all<Character>(std::string(kCharacterSelect) + clause);
 }
 
-Result<std::vector<Character>> list_extras(Ctx& /*ctx*/) {
-  return AppError::message("not implemented: list_extras");
+// One character by id; a missing row is NotFound.
+Result<Character> find_character(Connection& conn, Id id) {
+  QY_ASSIGN(Statement st, conn.prepare(std::string(kCharacterSelect) + " WHERE id = ?1"));
+  st.bind(1, id);
+  QY_ASSIGN(bool has_row, st.step());
+  if (!has_row) return AppError::not_found();
+  return st.read_record<Character>();
 }
 
-Result<std::vector<Character>> list_all_characters(Ctx& /*ctx*/) {
-  return AppError::message("not implemented: list_all_characters");
+// A scene of the character with its actor notes, and its story day when it has one.
+struct Appearance {
+  std::optional<StoryDay> story_day;
+  Scene scene;
+  OptText actor_notes;
+};
+
+Result<std::vector<Appearance>> read_appearances(Connection& conn, const char* sql, Id character_id, bool with_day) {
+  QY_ASSIGN(Statement st, conn.prepare(sql));
+  st.bind(1, character_id);
+  std::vector<Appearance> rows;
+  const int scene_col = with_day ? kDayColumns : 0;
+  for (;;) {
+    QY_ASSIGN(bool has_row, st.step());
+    if (!has_row) break;
+    Appearance row;
+    if (with_day) {
+      QY_ASSIGN(StoryDay day, st.read_record<StoryDay>(0));
+      row.story_day = std::move(day);
+    }
+    QY_ASSIGN(row.scene, st.read_record<Scene>(scene_col));
+    QY_TRY(st.read_column(scene_col + kSceneColumns, row.actor_notes));
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
-Result<Character> upsert_character(Ctx& /*ctx*/, CharacterInput /*input*/) {
-  return AppError::message("not implemented: upsert_character");
+using CharactersByScene = std::unordered_map<Id, std::vector<Character>>;
+
+std::vector<Character> take(CharactersByScene& map, Id scene_id) {
+  auto node = map.extract(scene_id);
+  return node ? std::move(node.mapped()) : std::vector<Character>{};
 }
 
-Result<Unit> delete_character(Ctx& /*ctx*/, Id /*id*/) {
-  return AppError::message("not implemented: delete_character");
+}  // namespace
+
+Result<std::vector<Character>> list_principals(Ctx& ctx) { return list_where(ctx, kPrincipalsWhere); }
+
+Result<std::vector<Character>> list_extras(Ctx& ctx) { return list_where(ctx, kExtrasWhere); }
+
+Result<std::vector<Character>> list_all_characters(Ctx& ctx) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  return guard->query_all<Character>(std::string(kCharacterSelect) + " " + kCastOrder);
 }
 
-Result<Unit> assign_character_to_scene(Ctx& /*ctx*/, Id /*scene_id*/, Id /*character_id*/, OptText /*involvement*/) {
-  return AppError::message("not implemented: assign_character_to_scene");
+Result<std::vector<Character>> list_scene_characters(Ctx& ctx, Id scene_id) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  return guard->query_all<Character>(std::string(kSceneCharactersSelect) + kCastOrder, scene_id);
 }
 
-Result<Unit> remove_character_from_scene(Ctx& /*ctx*/, Id /*scene_id*/, Id /*character_id*/) {
-  return AppError::message("not implemented: remove_character_from_scene");
+Result<Character> upsert_character(Ctx& ctx, CharacterInput input) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  Connection& conn = guard.conn();
+  const std::int64_t quantity = input.quantity.value_or(1);
+  if (input.id) {
+    QY_ASSIGN(std::int64_t changed,
+              conn.execute(kUpdateCharacter, input.role_number, input.character_name, input.actor_name,
+                           input.character_type, quantity, input.sort_position, input.notes, *input.id));
+    if (changed == 0) return AppError::not_found();
+    return find_character(conn, *input.id);
+  }
+  QY_TRY(conn.execute(kInsertCharacter, input.role_number, input.character_name, input.actor_name,
+                      input.character_type, quantity, input.notes));
+  return find_character(conn, conn.last_insert_rowid());
 }
 
-Result<std::vector<Character>> list_scene_characters(Ctx& /*ctx*/, Id /*scene_id*/) {
-  return AppError::message("not implemented: list_scene_characters");
+Result<Unit> delete_character(Ctx& ctx, Id id) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  QY_ASSIGN(std::int64_t deleted, guard->execute(kDeleteCharacter, id));
+  if (deleted == 0) return AppError::not_found();
+  return Unit{};
 }
 
-Result<CharacterContinuity> get_character_continuity(Ctx& /*ctx*/, Id /*character_id*/) {
-  return AppError::message("not implemented: get_character_continuity");
+Result<Unit> assign_character_to_scene(Ctx& ctx, Id scene_id, Id character_id, OptText involvement) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  QY_TRY(guard->execute(kAssignToScene, scene_id, character_id, involvement));
+  return Unit{};
 }
 
-Result<Unit> update_actor_notes(Ctx& /*ctx*/, Id /*scene_id*/, Id /*character_id*/, OptText /*actor_notes*/) {
-  return AppError::message("not implemented: update_actor_notes");
+Result<Unit> remove_character_from_scene(Ctx& ctx, Id scene_id, Id character_id) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  QY_TRY(guard->execute(kRemoveFromScene, scene_id, character_id));
+  return Unit{};
+}
+
+Result<Unit> update_actor_notes(Ctx& ctx, Id scene_id, Id character_id, OptText actor_notes) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  QY_ASSIGN(std::int64_t changed, guard->execute(kUpdateActorNotes, actor_notes, scene_id, character_id));
+  if (changed == 0) return AppError::not_found();
+  return Unit{};
+}
+
+// Four statements however many scenes there are: the character, its scenes with a story day, its
+// scenes without one, and the other characters of all those scenes at once.
+Result<CharacterContinuity> get_character_continuity(Ctx& ctx, Id character_id) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  Connection& conn = guard.conn();
+
+  CharacterContinuity result;
+  QY_ASSIGN(result.character, find_character(conn, character_id));
+  QY_ASSIGN(auto day_rows, read_appearances(conn, kContinuityDayScenes, character_id, true));
+  QY_ASSIGN(auto unassigned_rows, read_appearances(conn, kContinuityUnassignedScenes, character_id, false));
+  if (day_rows.empty() && unassigned_rows.empty()) return result;
+
+  std::string sql = kCoCharactersHead;
+  const std::size_t scene_count = day_rows.size() + unassigned_rows.size();
+  for (std::size_t i = 0; i < scene_count; ++i) sql += i == 0 ? "?" : ",?";
+  sql += kCoCharactersTail;
+
+  CharactersByScene co_principals;
+  CharactersByScene co_extras;
+  {
+    QY_ASSIGN(Statement st, conn.prepare(sql));
+    int index = 1;
+    for (const auto* rows : {&day_rows, &unassigned_rows}) {
+      for (const Appearance& row : *rows) st.bind(index++, row.scene.id);
+    }
+    st.bind(index, character_id);
+    for (;;) {
+      QY_ASSIGN(bool has_row, st.step());
+      if (!has_row) break;
+      Id scene_id = 0;
+      QY_TRY(st.read_column(0, scene_id));
+      QY_ASSIGN(Character other, st.read_record<Character>(1));
+      auto& lists = other.character_type == "principal" ? co_principals : co_extras;
+      lists[scene_id].push_back(std::move(other));
+    }
+  }
+
+  auto with_co_characters = [&](Appearance& row) {
+    const Id scene_id = row.scene.id;
+    return SceneWithCoCharacters{std::move(row.scene), std::move(row.actor_notes), take(co_principals, scene_id),
+                                 take(co_extras, scene_id)};
+  };
+  for (Appearance& row : day_rows) {
+    // Only the neighbouring row decides whether a new group starts, as the rows come ordered.
+    if (result.story_days.empty() || result.story_days.back().story_day.id != row.story_day->id) {
+      result.story_days.push_back(StoryDayWithScenes{std::move(*row.story_day), {}});
+    }
+    result.story_days.back().scenes.push_back(with_co_characters(row));
+  }
+  result.unassigned_scenes.reserve(unassigned_rows.size());
+  for (Appearance& row : unassigned_rows) result.unassigned_scenes.push_back(with_co_characters(row));
+  return result;
 }
 
 }  // namespace quillory::commands::characters

@@ -1,0 +1,263 @@
+// quillory-serve as a process: the ready line, the token, status codes, a project round trip, and a
+// sweep of malformed arguments to every command that must leave the server answering.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <regex>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lib.h"
+
+namespace quillory::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServeProcess {
+ public:
+  explicit ServeProcess(const fs::path& work_dir) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      if (::chdir(work_dir.c_str()) != 0) ::_exit(126);
+      const std::string data_dir = (work_dir / "data").string();
+      ::execl(QUILLORY_SERVE_BIN, QUILLORY_SERVE_BIN, "--port", "0", "--data-dir", data_dir.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(out[0]);
+    ready_line_ = line;
+    std::smatch m;
+    if (std::regex_match(line, m, std::regex(R"(Quillory serving at http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"))) {
+      port_ = std::stoi(m[1]);
+      token_ = m[2];
+    }
+  }
+  ~ServeProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool alive() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  httplib::Result post(const std::string& command, const std::string& body, const std::string* token = nullptr) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(30, 0);
+    httplib::Headers headers;
+    if (!token) token = &token_;
+    if (!token->empty()) headers.emplace("X-Quillory-Token", *token);
+    return client.Post(("/invoke/" + command).c_str(), headers, body, "application/json");
+  }
+  httplib::Result get(const std::string& path) {
+    httplib::Client client("127.0.0.1", port_);
+    return client.Get(path.c_str());
+  }
+
+  std::string ready_line_;
+  int port_ = 0;
+  std::string token_;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class Serve : public ::testing::Test {
+ protected:
+  Serve() {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("quillory-serve-test-" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    server_ = std::make_unique<ServeProcess>(dir_);
+  }
+  ~Serve() override {
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+  std::unique_ptr<ServeProcess> server_;
+};
+
+TEST_F(Serve, PrintsItsReadyLineAndAnswersGet) {
+  ASSERT_GT(server_->port_, 0) << server_->ready_line_;
+  EXPECT_EQ(server_->token_.size(), 32u);
+  auto res = server_->get("/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(Serve, RefusesCallsWithoutTheToken) {
+  const std::string none, wrong(32, '0');
+  for (const std::string* token : {&none, &wrong}) {
+    auto res = server_->post("get_app_settings", "{}", token);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
+}
+
+TEST_F(Serve, StatusCodesFollowTheReplyKind) {
+  auto res = server_->post("get_scenes", "{}");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+  EXPECT_NE(Json::parse(res->body).get<std::string>().find("get_scenes"), std::string::npos);
+
+  res = server_->post("get_scene", R"({"id":"3"})");
+  EXPECT_EQ(res->status, 400);
+  EXPECT_NE(Json::parse(res->body).get<std::string>().find("`id`"), std::string::npos);
+
+  res = server_->post("get_app_settings", "{not json");
+  EXPECT_EQ(res->status, 400);
+
+  res = server_->post("get_app_settings", "{}");
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+}
+
+TEST_F(Serve, CreateOpenOverviewRoundTrip) {
+  const std::string path = (dir_ / "show.db").string();
+  auto res = server_->post("create_project", Json({{"path", path}, {"title", "Show"}}).dump());
+  ASSERT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(res->body, R"({"title":"Show","schema_version":"1"})");
+  EXPECT_EQ(server_->post("close_project", "{}")->body, "null");
+  EXPECT_EQ(server_->post("get_project_overview", "{}")->body, "\"No project open\"");
+  res = server_->post("open_project", Json({{"path", path}}).dump());
+  EXPECT_EQ(res->status, 200);
+  res = server_->post("get_project_overview", "{}");
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, R"({"story_days":[],"unassigned_scenes":[]})");
+  res = server_->post("get_app_settings", "{}");
+  EXPECT_EQ(Json::parse(res->body)["last_opened_path"], path);
+}
+
+// A small production built only through the commands over HTTP, as the interface builds one.
+TEST_F(Serve, SmallProductionOverviewAndContinuity) {
+  auto call = [&](const std::string& command, const Json& args) {
+    auto res = server_->post(command, args.dump());
+    EXPECT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << command << " " << args.dump() << " -> " << res->body;
+    return Json::parse(res->body);
+  };
+  call("create_project", {{"path", (dir_ / "small.db").string()}, {"title", "Small"}});
+  const auto day1 = call("upsert_story_day", {{"input", {{"day_number", 1}, {"title", "Morning"}}}})["id"];
+  const auto day2 = call("upsert_story_day", {{"input", {{"day_number", 2}}}})["id"];
+  const auto place = call("resolve_scene_location", {{"name", "Harbour"}, {"detailName", "Pier"}});
+
+  std::vector<Json> scenes;
+  Json after = nullptr;
+  const std::vector<std::pair<std::string, Json>> plan = {{"1", day1}, {"2", day2}, {"3", day1}, {"4", nullptr}};
+  for (const auto& [number, day] : plan) {
+    const auto scene = call("insert_scene_after", {{"afterId", after}});
+    after = scene["id"];
+    scenes.push_back(call("update_scene", {{"input",
+                                            {{"id", scene["id"]},
+                                             {"scene_number", number},
+                                             {"story_day_id", day},
+                                             {"location_id", place["location_id"]},
+                                             {"location_detail_id", place["location_detail_id"]},
+                                             {"int_ext", "EXT"},
+                                             {"time_of_day", "DAY"}}}}));
+  }
+  const auto ann = call("upsert_character", {{"input", {{"character_name", "Ann"}, {"character_type", "principal"}, {"role_number", "1"}}}});
+  const auto bob = call("upsert_character", {{"input", {{"character_name", "Bob"}, {"character_type", "principal"}, {"role_number", "2"}}}});
+  const auto crowd = call("upsert_character", {{"input", {{"character_name", "Crowd"}, {"character_type", "extra"}, {"quantity", 20}}}});
+  for (const auto& scene : scenes) call("assign_character_to_scene", {{"sceneId", scene["id"]}, {"characterId", ann["id"]}});
+  call("assign_character_to_scene", {{"sceneId", scenes[0]["id"]}, {"characterId", bob["id"]}});
+  call("assign_character_to_scene", {{"sceneId", scenes[0]["id"]}, {"characterId", crowd["id"]}});
+  call("update_actor_notes", {{"sceneId", scenes[2]["id"]}, {"characterId", ann["id"]}, {"actorNotes", "Soaked"}});
+  const auto coat = call("upsert_costume", {{"input", {{"character_id", ann["id"]}, {"name", "Coat"}}}});
+  call("set_scene_character_costume", {{"sceneId", scenes[0]["id"]}, {"costumeId", coat["id"]}});
+  call("update_costume_assignment", {{"sceneId", scenes[0]["id"]}, {"costumeId", coat["id"]}, {"notes", "Buttoned"}});
+
+  const auto overview = call("get_project_overview", Json::object());
+  ASSERT_EQ(overview["story_days"].size(), 2u);
+  ASSERT_EQ(overview["story_days"][0]["scenes"].size(), 2u);
+  EXPECT_EQ(overview["story_days"][0]["scenes"][0]["scene"]["scene_number"], "1");
+  EXPECT_EQ(overview["story_days"][0]["scenes"][1]["scene"]["scene_number"], "3");
+  std::vector<std::string> cast;
+  for (const auto& c : overview["story_days"][0]["scenes"][0]["characters"]) cast.push_back(c["character_name"]);
+  EXPECT_EQ(cast, (std::vector<std::string>{"Ann", "Bob", "Crowd"}));
+  EXPECT_EQ(overview["unassigned_scenes"][0]["scene"]["scene_number"], "4");
+
+  const auto continuity = call("get_character_continuity", {{"characterId", ann["id"]}});
+  ASSERT_EQ(continuity["story_days"].size(), 2u);
+  const auto& first = continuity["story_days"][0]["scenes"];
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0]["co_principals"][0]["character_name"], "Bob");
+  EXPECT_EQ(first[0]["co_extras"][0]["character_name"], "Crowd");
+  EXPECT_EQ(first[1]["actor_notes"], "Soaked");
+  EXPECT_EQ(continuity["unassigned_scenes"].size(), 1u);
+
+  const auto worn = call("list_character_scene_costumes", {{"characterId", ann["id"]}});
+  ASSERT_EQ(worn.size(), 1u);
+  EXPECT_EQ(worn[0]["notes"], "Buttoned");
+  EXPECT_EQ(worn[0]["show_in_costume_sheet"], true);
+}
+
+// Values that no argument of any command accepts in the place of another kind, or that stress the
+// reader: wrong kinds, numbers beyond 64 bits, deep nesting, long and odd texts.
+std::vector<std::string> malformed_values() {
+  std::string deep(5000, '[');
+  deep += std::string(5000, ']');
+  std::string deep_object;
+  for (int i = 0; i < 3000; ++i) deep_object += "{\"a\":";
+  deep_object += "1" + std::string(3000, '}');
+  return {"null", "true", "0", "-1", "3.5", "1e300", "18446744073709551616", "-9223372036854775809",
+          "9223372036854775807", "\"\"", "\"x\"", "\"" + std::string(100000, 'A') + "\"", "\"\\u0000\"",
+          "\"\\ud800\"", "[]", "[1,\"2\"]", "{}", deep, deep_object};
+}
+
+const std::vector<std::string> kArgumentKeys = {
+    "id",          "path",  "title",       "srcPath",    "dstPath",  "newTitle", "input",    "ids",
+    "afterId",     "sceneId", "storyDayId", "characterId", "involvement", "actorNotes", "costumeId", "notes",
+    "showInCostumeSheet", "name", "locationId", "detailName", "settings", "zoom", "data"};
+
+void sweep(ServeProcess& server) {
+  const auto values = malformed_values();
+  for (auto command : command_names()) {
+    // Whole payloads that are not argument objects.
+    std::vector<std::string> bodies = {"", "null", "[]", "\"x\"", "{\"id\":", "\xff\xfe"};
+    for (const auto& key : kArgumentKeys) {
+      for (const auto& value : values) bodies.push_back("{\"" + key + "\":" + value + "}");
+    }
+    for (const auto& body : bodies) {
+      auto res = server.post(std::string(command), body);
+      ASSERT_TRUE(res) << command << " with " << body.substr(0, 60) << ": no answer";
+      ASSERT_TRUE(res->status == 200 || res->status == 400) << command << " " << res->status << " " << res->body;
+      ASSERT_FALSE(Json::parse(res->body, nullptr, false).is_discarded()) << command << ": " << res->body.substr(0, 200);
+    }
+  }
+  ASSERT_TRUE(server.alive());
+  auto res = server.post("get_app_settings", "{}");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(Serve, MalformedArgumentsNeverBreakTheServer) {
+  {
+    SCOPED_TRACE("no project open");
+    sweep(*server_);
+  }
+  const std::string path = (dir_ / "sweep.db").string();
+  ASSERT_EQ(server_->post("create_project", Json({{"path", path}, {"title", "Sweep"}}).dump())->status, 200);
+  {
+    SCOPED_TRACE("project open");
+    sweep(*server_);
+  }
+}
+
+}  // namespace
+}  // namespace quillory::testing

@@ -1,0 +1,190 @@
+// settings.json: defaults, the written and read forms, the recent list and the settings commands.
+#include "test_support.h"
+
+#include <sys/stat.h>
+
+#include "settings.h"
+
+namespace quillory::testing {
+namespace {
+
+class Settings : public CoreTest {
+ protected:
+  Json on_disk() { return Json::parse(read_file(settings_file())); }
+  void write_settings(const std::string& text) {
+    std::filesystem::create_directories(data_dir());
+    write_file(settings_file(), text);
+  }
+};
+
+TEST_F(Settings, FirstStartHasDefaultsAndCreatesNothing) {
+  EXPECT_EQ(call("get_app_settings").json,
+            R"({"last_opened_path":null,"recent_projects":[],"pdf_export_path":null,"ui_zoom":null})");
+  EXPECT_FALSE(std::filesystem::exists(data_dir()));
+  ok("set_ui_zoom", {{"zoom", 1.5}});
+  EXPECT_TRUE(std::filesystem::exists(settings_file()));
+}
+
+TEST_F(Settings, ZoomIsClampedAndStored) {
+  struct Case {
+    Json zoom;
+    const char* stored;
+  };
+  for (const auto& c : std::vector<Case>{{3, "2.0"},
+                                         {0.1, "0.5"},
+                                         {1.25, "1.25"},
+                                         {1, "1.0"},
+                                         {1.1, "1.1"},
+                                         {-7, "0.5"},
+                                         {nullptr, "null"}}) {
+    Reply r = call("set_ui_zoom", {{"zoom", c.zoom}});
+    ASSERT_EQ(r.kind, Reply::Kind::Ok) << c.zoom;
+    EXPECT_NE(r.json.find(std::string("\"ui_zoom\":") + c.stored + "}"), std::string::npos) << r.json;
+    EXPECT_NE(read_file(settings_file()).find(std::string("\"ui_zoom\": ") + c.stored + "\n}"), std::string::npos);
+  }
+}
+
+TEST_F(Settings, WrittenFormIsPrettyPrintedInKeyOrder) {
+  AppSettings s;
+  s.last_opened_path = "/p/a.db";
+  s.recent_projects.push_back({"/p/a.db", "A \"quoted\"", "1700000000"});
+  s.ui_zoom = 1.1;
+  EXPECT_EQ(settings::to_file_text(s),
+            "{\n"
+            "  \"last_opened_path\": \"/p/a.db\",\n"
+            "  \"recent_projects\": [\n"
+            "    {\n"
+            "      \"path\": \"/p/a.db\",\n"
+            "      \"title\": \"A \\\"quoted\\\"\",\n"
+            "      \"last_opened_at\": \"1700000000\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"pdf_export_path\": null,\n"
+            "  \"ui_zoom\": 1.1\n"
+            "}");
+  EXPECT_EQ(settings::to_file_text(AppSettings{}),
+            "{\n  \"last_opened_path\": null,\n  \"recent_projects\": [],\n  \"pdf_export_path\": null,\n"
+            "  \"ui_zoom\": null\n}");
+}
+
+TEST_F(Settings, RecentListKeepsOneEntryPerPathNewestFirstAtMostTen) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 11; ++i) paths.push_back(create_project("p" + std::to_string(i) + ".db", "T" + std::to_string(i)));
+  auto s = on_disk();
+  ASSERT_EQ(s["recent_projects"].size(), 10u);
+  EXPECT_EQ(s["recent_projects"][0]["path"], paths[10]);
+  EXPECT_EQ(s["recent_projects"][9]["path"], paths[1]) << "the oldest entry was dropped";
+
+  ok("rename_project", {{"path", paths[5]}, {"newTitle", "p5"}});  // same file name: only the title changes
+  ok("open_project", {{"path", paths[5]}});
+  s = on_disk();
+  EXPECT_EQ(s["recent_projects"].size(), 10u);
+  EXPECT_EQ(s["recent_projects"][0], Json({{"path", paths[5]}, {"title", "p5"}, {"last_opened_at", s["recent_projects"][0]["last_opened_at"]}}));
+  EXPECT_EQ(s["last_opened_path"], paths[5]);
+  const auto stamp = s["recent_projects"][0]["last_opened_at"].get<std::string>();
+  EXPECT_TRUE(!stamp.empty() && stamp.find_first_not_of("0123456789") == std::string::npos && stamp[0] != '0');
+}
+
+TEST_F(Settings, PathsAreComparedByteForByte) {
+  const auto path = create_project("Show.db");
+  std::filesystem::create_directories(file("dir"));
+  ASSERT_TRUE(settings::track_project(core_.app(), path + "/", "x").ok());
+  ASSERT_TRUE(settings::track_project(core_.app(), file("show.db"), "y").ok());
+  EXPECT_EQ(on_disk()["recent_projects"].size(), 3u);
+}
+
+TEST_F(Settings, RemoveRecentProjectAndClearLastOpened) {
+  const auto a = create_project("a.db");
+  const auto b = create_project("b.db");
+  ok("set_pdf_export_path", {{"path", "/exports"}});
+
+  auto s = ok("remove_recent_project", {{"path", file("other.db")}});
+  EXPECT_EQ(s["recent_projects"].size(), 2u);
+  EXPECT_EQ(on_disk(), s) << "the file is rewritten with the same record";
+
+  s = ok("remove_recent_project", {{"path", b}});
+  EXPECT_EQ(s["recent_projects"].size(), 1u);
+  EXPECT_EQ(s["last_opened_path"], nullptr);
+
+  ok("open_project", {{"path", a}});
+  s = ok("clear_last_opened");
+  EXPECT_EQ(s["last_opened_path"], nullptr);
+  EXPECT_EQ(s["recent_projects"].size(), 1u);
+  EXPECT_EQ(s["pdf_export_path"], "/exports");
+  EXPECT_EQ(on_disk(), s);
+}
+
+TEST_F(Settings, ExportFolderIsRememberedAsGiven) {
+  create_project();
+  auto s = ok("set_pdf_export_path", {{"path", "/no/such/folder"}});
+  EXPECT_EQ(s["pdf_export_path"], "/no/such/folder");
+  EXPECT_EQ(s["recent_projects"].size(), 1u);
+  s = ok("set_pdf_export_path", {{"path", nullptr}});
+  EXPECT_EQ(s["pdf_export_path"], nullptr);
+  EXPECT_EQ(s["recent_projects"].size(), 1u);
+}
+
+TEST_F(Settings, ReadFormToleratesMissingAndExtraKeys) {
+  write_settings(R"({"ui_zoom": 2, "theme": "dark", "last_opened_path": null})");
+  auto s = ok("get_app_settings");
+  EXPECT_EQ(s["ui_zoom"], 2.0);
+  EXPECT_EQ(s["recent_projects"], Json::array());
+  ok("clear_last_opened");
+  EXPECT_EQ(read_file(settings_file()),
+            "{\n  \"last_opened_path\": null,\n  \"recent_projects\": [],\n  \"pdf_export_path\": null,\n"
+            "  \"ui_zoom\": 2.0\n}");
+}
+
+TEST_F(Settings, UnreadableFilesAreReportedAndNeverReplaced) {
+  struct Case {
+    std::string content;
+    std::string error_start;
+    std::string error_part;
+  };
+  const std::vector<Case> cases = {
+      {"", "Failed to parse settings: ", "end of input"},
+      {"{\"recent_projects\": [{\"path\": \"/a.db\", \"title\": \"A\"}]}", "Failed to parse settings: ",
+       "missing field `last_opened_at`"},
+      {"{\"ui_zoom\": 1, \"ui_zoom\": 2}", "Failed to parse settings: ", "duplicate field `ui_zoom`"},
+      {"{\"recent_projects\": null}", "Failed to parse settings: ", "invalid type: null, expected a sequence"},
+      {"{\"ui_zoom\": \"big\"}", "Failed to parse settings: ", "expected f64"},
+      {"[1, 2", "Failed to parse settings: ", "line 1, column 6"},
+      {"{\"last_opened_path\": \"\xff\"}", "Failed to read settings: ", "UTF-8"},
+  };
+  for (const auto& c : cases) {
+    write_settings(c.content);
+    for (const char* command : {"get_app_settings", "clear_last_opened", "set_ui_zoom"}) {
+      const auto e = err(command, Json::object()).get<std::string>();
+      EXPECT_EQ(e.rfind(c.error_start, 0), 0u) << e;
+      EXPECT_NE(e.find(c.error_part), std::string::npos) << e;
+    }
+    // Opening a project still works; the recent list just isn't updated.
+    create_project();
+    EXPECT_EQ(read_file(settings_file()), c.content);
+  }
+}
+
+TEST_F(Settings, SaveLeavesNoTemporaryFileBehind) {
+  ok("set_ui_zoom", {{"zoom", 1.5}});
+  ok("set_ui_zoom", {{"zoom", 1.25}});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(Settings, UnwritableDataDirectoryIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  std::filesystem::create_directories(data_dir());
+  ::chmod(data_dir().c_str(), 0500);
+  const auto e = err("set_ui_zoom", {{"zoom", 1.5}}).get<std::string>();
+  ::chmod(data_dir().c_str(), 0700);
+  EXPECT_EQ(e.rfind("Failed to write settings: ", 0), 0u) << e;
+}
+
+TEST_F(Settings, DataDirectoryThatIsAFileIsReported) {
+  std::filesystem::create_directories(temp_.path());
+  write_file(data_dir().string(), "not a folder");
+  const auto e = err("set_ui_zoom", {{"zoom", 1.5}}).get<std::string>();
+  EXPECT_EQ(e.rfind("Failed to create settings dir: ", 0), 0u) << e;
+}
+
+}  // namespace
+}  // namespace quillory::testing
