@@ -53,10 +53,18 @@ test.describe("start-up", () => {
     );
   });
 
-  test("the stored zoom is applied at start", async ({ page, server }) => {
+  test("the stored zoom is applied at start, and the project view still fits the window", async ({
+    page,
+    server,
+    dialogs,
+  }) => {
     await server.writeSettings({ ui_zoom: 1.5 });
     await openApp(page, server);
     await expect(page.getByRole("heading", { name: "Costume Quillory" })).toBeVisible();
     await expect.poll(() => page.evaluate(() => document.documentElement.style.zoom)).toBe("1.5");
+
+    await createProject(page, dialogs, server.project("pilot.db"));
+    await expect(page.getByRole("button", { name: "Close Project" })).toBeInViewport({ ratio: 1 });
+    expect(await page.evaluate(() => document.documentElement.scrollHeight)).toBe(page.viewportSize()!.height);
   });
 });

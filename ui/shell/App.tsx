@@ -41,7 +41,7 @@ export function LoadingScreen() {
   const { t } = useTranslation();
   return (
     <div
-      className="flex min-h-screen items-center justify-center bg-background text-foreground"
+      className="flex min-h-full items-center justify-center bg-background text-foreground"
       data-testid="loading-screen"
     >
       <p className="text-sm text-muted-foreground">{t("loading")}</p>
@@ -53,7 +53,7 @@ export function LoadingScreen() {
 function StartupErrorScreen({ error }: { error: unknown }) {
   const { t } = useTranslation();
   return (
-    <div className="flex min-h-screen items-center justify-center bg-background p-8 text-foreground">
+    <div className="flex min-h-full items-center justify-center bg-background p-8 text-foreground">
       <p role="alert" className="max-w-xl text-center text-sm break-words text-destructive">
         {t("startup_settings_failed", { error: String(error) })}
       </p>

@@ -102,7 +102,7 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
   const recent = settings.recent_projects;
 
   return (
-    <div className="flex min-h-screen flex-col bg-background text-foreground">
+    <div className="flex min-h-full flex-col bg-background text-foreground">
       <header className="flex h-12 shrink-0 items-center justify-end border-b px-4">
         <LanguageToggle />
       </header>

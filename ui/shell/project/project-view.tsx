@@ -24,7 +24,7 @@ export function ProjectView({ meta, projectPath, dispatch }: ProjectViewProps) {
   return (
     // In print the height limit and the scrolling go, so that a layout in the
     // main area flows over as many pages as it needs.
-    <div className="flex h-screen bg-background text-foreground print:block print:h-auto">
+    <div className="flex h-full bg-background text-foreground print:block print:h-auto">
       <Sidebar projectTitle={meta.title} activeView={activeView} setActiveView={setActiveView} onClose={onClose} />
       <main className="min-w-0 flex-1 overflow-auto print:overflow-visible">
         <ViewRouter
