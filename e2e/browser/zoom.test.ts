@@ -4,18 +4,6 @@ import { createProject } from "./helpers";
 
 const cssZoom = (page: Page) => page.evaluate(() => document.documentElement.style.zoom);
 
-/** Records every zoom the page applies, without a round trip between two steps of a burst. */
-async function watchZoom(page: Page) {
-  await page.evaluate(() => {
-    const seen: string[] = [];
-    (window as unknown as { zoomSeen: string[] }).zoomSeen = seen;
-    new MutationObserver(() => seen.push(document.documentElement.style.zoom)).observe(document.documentElement, {
-      attributeFilter: ["style"],
-    });
-  });
-  return () => page.evaluate(() => (window as unknown as { zoomSeen: string[] }).zoomSeen);
-}
-
 /** Counts the zoom stores the page sends. */
 function countStores(page: Page) {
   const stores: unknown[] = [];
@@ -28,13 +16,35 @@ function countStores(page: Page) {
 test.describe("zoom", () => {
   test("a burst of Ctrl and = scales at every step and stores 1.5 once", async ({ app, server }) => {
     const stores = countStores(app);
-    const seen = await watchZoom(app);
-    // Sent in one go: on a busy machine, awaiting each press could outlast the store delay.
-    await Promise.all(Array.from({ length: 5 }, () => app.keyboard.press("Control+Equal")));
-    expect(await seen()).toEqual(["1.1", "1.2", "1.3", "1.4", "1.5"]);
+    // Dispatched in the page, so that the steps stay closer together than the
+    // store delay however busy the machine is; real presses are used below.
+    const steps = await app.evaluate(() =>
+      Array.from({ length: 5 }, () => {
+        const press = new KeyboardEvent("keydown", { key: "=", ctrlKey: true, cancelable: true });
+        window.dispatchEvent(press);
+        return { prevented: press.defaultPrevented, zoom: document.documentElement.style.zoom };
+      }),
+    );
+    expect(steps).toEqual(["1.1", "1.2", "1.3", "1.4", "1.5"].map((zoom) => ({ prevented: true, zoom })));
     await expect.poll(async () => (await server.readSettings())?.ui_zoom).toBe(1.5);
     await app.waitForTimeout(500);
     expect(stores).toEqual([1.5]);
+  });
+
+  test("other keys pass untouched, with or without Ctrl", async ({ app }) => {
+    const passed = await app.evaluate(() =>
+      [
+        { key: "=", ctrlKey: false },
+        { key: "a", ctrlKey: true },
+        { key: "9", ctrlKey: true },
+      ].map((init) => {
+        const press = new KeyboardEvent("keydown", { ...init, cancelable: true });
+        window.dispatchEvent(press);
+        return !press.defaultPrevented;
+      }),
+    );
+    expect(passed).toEqual([true, true, true]);
+    expect(await cssZoom(app)).toBe("1");
   });
 
   test("Ctrl with the wheel zooms in and out and stores once per burst", async ({ app, server }) => {
