@@ -13,6 +13,7 @@
 
 #include "base64.h"
 #include "commands/scenes.h"
+#include "text.h"
 
 namespace quillory::commands::project {
 namespace fs = std::filesystem;
@@ -34,40 +35,6 @@ bool metadata_readable(const std::string& path) {
   return !has_nul(path) && ::stat(path.c_str(), &st) == 0;
 }
 
-// Unicode White_Space at the start or end of UTF-8 text.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Decodes the code point starting at byte i (input is valid UTF-8, as JSON strings are).
-char32_t decode_at(const std::string& s, std::size_t i, std::size_t& len) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) { len = 1; return b; }
-  len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-  if (i + len > s.size()) { len = 1; return 0xFFFD; }
-  char32_t c = b & (0x3F >> (len - 1));
-  for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return c;
-}
-
-std::string trim_unicode(const std::string& s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t len = 0;
-    if (!is_unicode_space(decode_at(s, begin, len))) break;
-    begin += len;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::size_t len = 0;
-    if (!is_unicode_space(decode_at(s, start, len))) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
 
 // The file name stem for a title: characters that file systems refuse become "_", and trailing
 // dots and blanks go.
@@ -192,7 +159,7 @@ Result<Unit> close_project(Ctx& ctx) {
 }
 
 Result<ProjectMeta> rename_project(Ctx& ctx, std::string path, std::string new_title) {
-  const std::string title = trim_unicode(new_title);
+  const std::string title = trim_white_space(new_title);
   if (title.empty()) return AppError::message("Project title cannot be empty");
   const std::string stem = file_stem_for(title);
   if (stem.empty()) return AppError::message("Invalid project title");

@@ -1,22 +1,63 @@
-// Not built yet: every command answers that it is not implemented.
+// Story days: the days of the story's own timeline, numbered from 1. Values are stored exactly as
+// received; day numbers need not be unique.
 #include "commands/story_days.h"
 
 namespace quillory::commands::story_days {
 
-Result<std::vector<StoryDay>> list_story_days(Ctx& /*ctx*/) {
-  return AppError::message("not implemented: list_story_days");
+namespace {
+
+const std::string kSelectInOrder = std::string(kStoryDaySelect) + " ORDER BY day_number";
+
+constexpr const char* kUpdate = "UPDATE story_day SET day_number = ?1, title = ?2, date = ?3, notes = ?4 WHERE id = ?5";
+constexpr const char* kInsert = "INSERT INTO story_day (day_number, title, date, notes) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* kDelete = "DELETE FROM story_day WHERE id = ?1";
+constexpr const char* kSetDayNumber = "UPDATE story_day SET day_number = ?1 WHERE id = ?2";
+
+}  // namespace
+
+Result<std::vector<StoryDay>> list_story_days(Ctx& ctx) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  return guard->query_all<StoryDay>(kSelectInOrder);
 }
 
-Result<StoryDay> upsert_story_day(Ctx& /*ctx*/, StoryDayInput /*input*/) {
-  return AppError::message("not implemented: upsert_story_day");
+// The answer is made from the input, not read back: an id that names no day changes nothing and
+// still comes back as sent.
+Result<StoryDay> upsert_story_day(Ctx& ctx, StoryDayInput input) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  Connection& conn = guard.conn();
+  StoryDay day{0, input.day_number, std::move(input.title), std::move(input.date), std::move(input.notes)};
+  if (input.id) {
+    QY_TRY(conn.execute(kUpdate, day.day_number, day.title, day.date, day.notes, *input.id));
+    day.id = *input.id;
+  } else {
+    QY_TRY(conn.execute(kInsert, day.day_number, day.title, day.date, day.notes));
+    day.id = conn.last_insert_rowid();
+  }
+  return day;
 }
 
-Result<Unit> delete_story_day(Ctx& /*ctx*/, Id /*id*/) {
-  return AppError::message("not implemented: delete_story_day");
+Result<Unit> delete_story_day(Ctx& ctx, Id id) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  QY_TRY(guard->execute(kDelete, id));
+  return Unit{};
 }
 
-Result<Unit> reorder_story_days(Ctx& /*ctx*/, std::vector<Id> /*ids*/) {
-  return AppError::message("not implemented: reorder_story_days");
+Result<Unit> reorder_story_days(Ctx& ctx, std::vector<Id> ids) {
+  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
+  Connection& conn = guard.conn();
+  QY_ASSIGN(Transaction tx, Transaction::begin(conn));
+  {
+    QY_ASSIGN(Statement st, conn.prepare(kSetDayNumber));
+    std::int64_t day_number = 0;
+    for (Id id : ids) {
+      ++day_number;
+      st.reset();
+      st.bind_all(day_number, id);
+      QY_TRY(st.run());
+    }
+  }
+  QY_TRY(tx.commit());
+  return Unit{};
 }
 
 }  // namespace quillory::commands::story_days
