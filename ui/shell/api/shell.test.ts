@@ -103,7 +103,8 @@ describe("desktop shell", () => {
   it("posts commands and shell operations in the bridge's shapes", async () => {
     const postMessage = vi.fn(async (message: unknown) => {
       const op = (message as { op?: string }).op;
-      return op === "dialog_open" ? "/p/a.db" : op === "message" ? true : op === "dialog_save" ? null : [1];
+      const value = op === "dialog_open" ? "/p/a.db" : op === "message" ? true : op === "dialog_save" ? null : [1];
+      return { ok: true, value };
     });
     const shell = createDesktopShell({ postMessage }, { print: vi.fn() });
 
@@ -132,9 +133,22 @@ describe("desktop shell", () => {
     ]);
   });
 
-  it("rejects with the command's error value unchanged", async () => {
-    const error = { code: "costume_character_not_in_scene", message: "Cannot assign costume" };
-    const shell = createDesktopShell({ postMessage: () => Promise.reject(error) }, { print: vi.fn() });
-    await expect(shell.invoke("set_scene_character_costume", {})).rejects.toBe(error);
+  it.each([
+    { code: "costume_character_not_in_scene", message: "Cannot assign costume" },
+    "File not found: /p/a.db",
+  ])("rejects with the error value of the envelope unchanged: %o", async (error) => {
+    const shell = createDesktopShell({ postMessage: async () => ({ ok: false, error }) }, { print: vi.fn() });
+    await expect(shell.invoke("open_project", { path: "/p/a.db" })).rejects.toBe(error);
+  });
+
+  it("answers a command without a result with null, and a failed operation as a rejection", async () => {
+    const postMessage = vi.fn(async (message: unknown) =>
+      (message as { op?: string }).op === "set_zoom"
+        ? { ok: false, error: "invalid message: factor must be positive" }
+        : { ok: true, value: null },
+    );
+    const shell = createDesktopShell({ postMessage }, { print: vi.fn() });
+    await expect(shell.invoke("close_project", {})).resolves.toBeNull();
+    await expect(shell.setZoom(0)).rejects.toBe("invalid message: factor must be positive");
   });
 });

@@ -50,11 +50,29 @@ declare global {
   }
 }
 
+/**
+ * The shell answers every message with an envelope, because WebKitGTK can only
+ * reject a reply with an Error built from text: `{ok: true, value}` or
+ * `{ok: false, error}`. The error is the same value the loopback front answers
+ * with, so callers see one error form on both hosts.
+ */
+interface Envelope {
+  ok: boolean;
+  value?: unknown;
+  error?: unknown;
+}
+
+async function unwrap(reply: Promise<unknown>): Promise<unknown> {
+  const envelope = (await reply) as Envelope;
+  if (envelope.ok) return envelope.value ?? null;
+  throw envelope.error;
+}
+
 export function createDesktopShell(handler: MessageHandler, win: Pick<Window, "print">): Shell {
-  const op = (name: string, args: object) => handler.postMessage({ op: name, args });
+  const post = (message: object) => unwrap(handler.postMessage(message));
+  const op = (name: string, args: object) => post({ op: name, args });
   return {
-    invoke: <T>(cmd: string, args: Record<string, unknown>) =>
-      handler.postMessage({ cmd, args }) as Promise<T>,
+    invoke: <T>(cmd: string, args: Record<string, unknown>) => post({ cmd, args }) as Promise<T>,
     openDialog: (options) =>
       op("dialog_open", {
         title: options.title,
