@@ -8,7 +8,8 @@
 //   {ok: true, value: <result>}  or  {ok: false, error: <error value>}
 // The envelope exists because WebKitGTK can reject the Promise only with an Error built from a message
 // text; the envelope carries the error value itself (a JSON string, or {code, message}), so the page's
-// bridge rejects with exactly what the loopback front answers with status 400 or 404.
+// bridge rejects with exactly what the loopback front answers with status 400 or 404. The values of
+// each operation are listed in app/README.md.
 #pragma once
 
 #include <optional>
