@@ -103,7 +103,8 @@ describe("desktop shell", () => {
   it("posts commands and shell operations in the bridge's shapes", async () => {
     const postMessage = vi.fn(async (message: unknown) => {
       const op = (message as { op?: string }).op;
-      return op === "dialog_open" ? "/p/a.db" : op === "message" ? true : op === "dialog_save" ? null : [1];
+      const value = op === "dialog_open" ? "/p/a.db" : op === "message" ? true : op === "dialog_save" ? null : [1];
+      return { ok: true, value };
     });
     const shell = createDesktopShell({ postMessage }, { print: vi.fn() });
 
@@ -132,9 +133,11 @@ describe("desktop shell", () => {
     ]);
   });
 
-  it("rejects with the command's error value unchanged", async () => {
+  it("rejects with the command's error value from the window's envelope", async () => {
     const error = { code: "costume_character_not_in_scene", message: "Cannot assign costume" };
-    const shell = createDesktopShell({ postMessage: () => Promise.reject(error) }, { print: vi.fn() });
+    const shell = createDesktopShell({ postMessage: async () => ({ ok: false, error }) }, { print: vi.fn() });
     await expect(shell.invoke("set_scene_character_costume", {})).rejects.toBe(error);
+    const refused = createDesktopShell({ postMessage: async () => ({ ok: false, error: "No project open" }) }, { print: vi.fn() });
+    await expect(refused.openDialog({ title: "Open" })).rejects.toBe("No project open");
   });
 });

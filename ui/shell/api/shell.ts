@@ -50,11 +50,24 @@ declare global {
   }
 }
 
+/**
+ * What the desktop window answers every message with. WebKitGTK can only reject a reply with an
+ * Error made from a text, so the window always resolves and says in the envelope whether the call
+ * failed; the error value inside is the command's own (a string or a {code, message} object).
+ */
+type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
+
+async function unwrap(reply: Promise<unknown>): Promise<unknown> {
+  const envelope = (await reply) as Envelope;
+  if (envelope.ok) return envelope.value;
+  throw envelope.error;
+}
+
 export function createDesktopShell(handler: MessageHandler, win: Pick<Window, "print">): Shell {
-  const op = (name: string, args: object) => handler.postMessage({ op: name, args });
+  const op = (name: string, args: object) => unwrap(handler.postMessage({ op: name, args }));
   return {
     invoke: <T>(cmd: string, args: Record<string, unknown>) =>
-      handler.postMessage({ cmd, args }) as Promise<T>,
+      unwrap(handler.postMessage({ cmd, args })) as Promise<T>,
     openDialog: (options) =>
       op("dialog_open", {
         title: options.title,
