@@ -6,6 +6,7 @@
 #include <mutex>
 #include <random>
 
+#include "embedded_files.h"
 #include "json_text.h"
 
 namespace quillory::serve {
@@ -24,10 +25,6 @@ bool constant_time_equal(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-constexpr const char* kPlaceholderPage =
-    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Quillory</title></head>"
-    "<body><p>Quillory is running. The interface is not part of this build.</p></body></html>";
-
 }  // namespace
 
 std::string make_token() {
@@ -41,11 +38,13 @@ std::string make_token() {
 struct Server::Impl {
   Core& core;
   std::string token;
+  embedded::Table files;
   httplib::Server http;
   std::mutex command_mutex;  // commands run one at a time, as on the desktop shell's thread
 };
 
-Server::Server(Core& core, std::string token) : impl_(new Impl{core, std::move(token), {}, {}}) {
+Server::Server(Core& core, std::string token, embedded::Table files)
+    : impl_(new Impl{core, std::move(token), files, {}, {}}) {
   auto& impl = *impl_;
   impl.http.Post(R"(/invoke/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
     if (!constant_time_equal(req.get_header_value("X-Quillory-Token"), impl.token)) {
@@ -62,8 +61,17 @@ Server::Server(Core& core, std::string token) : impl_(new Impl{core, std::move(t
     res.status = reply.kind == Reply::Kind::Ok ? 200 : reply.kind == Reply::Kind::Error ? 400 : 404;
     res.set_content(reply.json, "application/json");
   });
-  impl.http.Get(R"(/.*)", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(kPlaceholderPage, "text/html; charset=utf-8");
+  impl.http.Get(R"(/.*)", [&impl](const httplib::Request& req, httplib::Response& res) {
+    // The raw target, not req.path: the lookup percent-decodes the path itself, exactly once.
+    Result<embedded::Asset> asset = embedded::serve_path(impl.files, embedded::url_path(req.target));
+    if (!asset) {
+      res.status = 404;
+      res.set_content(asset.error().text(), "text/plain; charset=utf-8");
+      return;
+    }
+    // HTML goes out as UTF-8 text (the lookup has replaced invalid sequences), so say so.
+    const bool html = asset->content_type == "text/html";
+    res.set_content(asset->bytes, html ? "text/html; charset=utf-8" : asset->content_type);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "embedded_files.h"
 #include "lib.h"
 
 namespace quillory::serve {
@@ -19,7 +20,8 @@ std::string make_token();
 
 class Server {
  public:
-  Server(Core& core, std::string token);
+  // `files` answers GET requests; the interface built into the program unless a test gives its own.
+  Server(Core& core, std::string token, embedded::Table files = embedded::app_files());
   ~Server();
   // Binds 127.0.0.1 on `port` (0 = any free port); returns the bound port or -1.
   int bind(int port);

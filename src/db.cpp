@@ -41,6 +41,14 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_.get());
 }
 
+int Statement::column_type(int col) const { return sqlite3_column_type(stmt_.get(), col); }
+
+std::string_view Statement::column_view(int col) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), col));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), col)))
+              : std::string_view();
+}
+
 int Statement::column_count() const { return sqlite3_column_count(stmt_.get()); }
 bool Statement::column_is_null(int col) const { return sqlite3_column_type(stmt_.get(), col) == SQLITE_NULL; }
 std::int64_t Statement::column_int(int col) const { return sqlite3_column_int64(stmt_.get(), col); }
@@ -59,29 +67,30 @@ AppError Statement::column_type_error(int col) const {
                             " at index: " + std::to_string(col) + ", name: " + (name ? name : ""));
 }
 
-Status Statement::read_column(int col, std::int64_t& out) const {
-  if (sqlite3_column_type(stmt_.get(), col) != SQLITE_INTEGER) return column_type_error(col);
+bool Statement::fetch(int col, std::int64_t& out) const {
+  if (sqlite3_column_type(stmt_.get(), col) != SQLITE_INTEGER) return false;
   out = sqlite3_column_int64(stmt_.get(), col);
-  return ok_status();
+  return true;
 }
 
-Status Statement::read_column(int col, std::string& out) const {
-  if (sqlite3_column_type(stmt_.get(), col) != SQLITE_TEXT) return column_type_error(col);
-  out = column_text(col);
-  return ok_status();
+bool Statement::fetch(int col, std::string& out) const {
+  if (sqlite3_column_type(stmt_.get(), col) != SQLITE_TEXT) return false;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), col));
+  out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), col)));
+  return true;
 }
 
-Status Statement::read_column(int col, bool& out) const {
-  if (sqlite3_column_type(stmt_.get(), col) != SQLITE_INTEGER) return column_type_error(col);
+bool Statement::fetch(int col, bool& out) const {
+  if (sqlite3_column_type(stmt_.get(), col) != SQLITE_INTEGER) return false;
   out = sqlite3_column_int64(stmt_.get(), col) != 0;
-  return ok_status();
+  return true;
 }
 
-Status Statement::read_column(int col, double& out) const {
+bool Statement::fetch(int col, double& out) const {
   const int type = sqlite3_column_type(stmt_.get(), col);
-  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return column_type_error(col);
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
   out = sqlite3_column_double(stmt_.get(), col);
-  return ok_status();
+  return true;
 }
 
 // ---- Connection -------------------------------------------------------------------------------
@@ -374,3 +383,4 @@ Result<Connection> open(const std::string& path) {
 
 }  // namespace db
 }  // namespace quillory
+static_assert(SQLITE_INTEGER == quillory::Statement::kInteger && SQLITE_TEXT == quillory::Statement::kText);

@@ -50,46 +50,100 @@ class Statement {
   Status run();
   void reset();
 
+  static constexpr int kInteger = 1;  // SQLITE_INTEGER
+  static constexpr int kText = 3;     // SQLITE_TEXT
+  int column_type(int col) const;
+  // The text of a column, valid until the next step.
+  std::string_view column_view(int col) const;
   int column_count() const;
   bool column_is_null(int col) const;
   std::int64_t column_int(int col) const;
   std::string column_text(int col) const;
 
-  // Reads one column into a record field; a stored value of another type is the database
-  // layer's error, as when a required column holds NULL.
-  Status read_column(int col, std::int64_t& out) const;
-  Status read_column(int col, std::string& out) const;
-  Status read_column(int col, bool& out) const;
-  Status read_column(int col, double& out) const;
+  // Reads one column into a record field; false when the stored value is of another type (or NULL
+  // for a required field).
+  bool fetch(int col, std::int64_t& out) const;
+  bool fetch(int col, std::string& out) const;
+  bool fetch(int col, bool& out) const;
+  bool fetch(int col, double& out) const;
   template <class T>
-  Status read_column(int col, std::optional<T>& out) const {
+  bool fetch(int col, std::optional<T>& out) const {
     if (column_is_null(col)) {
       out.reset();
-      return ok_status();
+      return true;
     }
-    T v{};
-    QY_TRY(read_column(col, v));
-    out = std::move(v);
+    if (!out) out.emplace();
+    return fetch(col, *out);
+  }
+
+  // Writes one column as a JSON value of field type T; false when the stored value does not fit.
+  template <class T>
+  bool write_column(JsonWriter& w, int col) const {
+    if constexpr (is_optional<T>::value) {
+      if (column_is_null(col)) {
+        w.null();
+        return true;
+      }
+      return write_column<typename T::value_type>(w, col);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (column_type(col) != kText) return false;
+      w.string(column_view(col));
+      return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (column_type(col) != kInteger) return false;
+      w.boolean(column_int(col) != 0);
+      return true;
+    } else {
+      static_assert(std::is_same_v<T, std::int64_t>, "no column form for this field type");
+      if (column_type(col) != kInteger) return false;
+      w.integer(column_int(col));
+      return true;
+    }
+  }
+
+  // The same, with the database layer's error for a value of another type.
+  template <class T>
+  Status read_column(int col, T& out) const {
+    if (!fetch(col, out)) return column_type_error(col);
     return ok_status();
   }
 
   // Reads the current row's columns, from `first_col` on, into a record in field order.
   template <class R>
-  Result<R> read_record(int first_col = 0) const {
-    R r{};
-    std::optional<AppError> err;
+  Status read_into(R& r, int first_col = 0) const {
     int col = first_col;
+    int failed = -1;
+    std::apply([&](const auto&... f) { ((failed < 0 && !fetch(col, r.*(f.member)) ? failed = col : 0, ++col), ...); },
+               Fields<R>::list);
+    if (failed >= 0) return column_type_error(failed);
+    return ok_status();
+  }
+
+  // Writes the current row's columns, from `first_col` on, as R's JSON object, with the same
+  // checks of the stored types as read_into.
+  template <class R>
+  Status write_record(JsonWriter& w, int first_col = 0) const {
+    int col = first_col;
+    int failed = -1;
+    w.begin_object();
     std::apply(
         [&](const auto&... f) {
-          ((err ? void() : [&] {
-             auto s = read_column(col, r.*(f.member));
-             if (!s.ok()) err = std::move(s).error();
-             ++col;
-           }()),
+          ((failed < 0 && (w.key(f.name), !write_column<std::decay_t<decltype(std::declval<R>().*(f.member))>>(w, col))
+                ? failed = col
+                : 0,
+            ++col),
            ...);
         },
         Fields<R>::list);
-    if (err) return std::move(*err);
+    w.end_object();
+    if (failed >= 0) return column_type_error(failed);
+    return ok_status();
+  }
+
+  template <class R>
+  Result<R> read_record(int first_col = 0) const {
+    R r{};
+    QY_TRY(read_into(r, first_col));
     return r;
   }
 
@@ -154,6 +208,22 @@ class Connection {
     return v;
   }
 
+  // Every row written as R's JSON object into one JSON array, in the order the database returns them.
+  template <class R, class... P>
+  Result<JsonText<std::vector<R>>> query_json(std::string_view sql, const P&... params) {
+    QY_ASSIGN(Statement st, prepare(sql));
+    st.bind_all(params...);
+    JsonWriter w;
+    w.begin_array();
+    for (;;) {
+      QY_ASSIGN(bool has_row, st.step());
+      if (!has_row) break;
+      QY_TRY(st.template write_record<R>(w));
+    }
+    w.end_array();
+    return JsonText<std::vector<R>>{w.take()};
+  }
+
   // Every row read into R, in the order the database returns them.
   template <class R, class... P>
   Result<std::vector<R>> query_all(std::string_view sql, const P&... params) {
@@ -163,8 +233,7 @@ class Connection {
     for (;;) {
       QY_ASSIGN(bool has_row, st.step());
       if (!has_row) break;
-      QY_ASSIGN(R r, st.template read_record<R>());
-      rows.push_back(std::move(r));
+      QY_TRY(st.read_into(rows.emplace_back()));
     }
     return rows;
   }

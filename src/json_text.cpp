@@ -2,6 +2,7 @@
 #include "json_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -38,11 +39,22 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
   return len;
 }
 
+// Bytes that a JSON string cannot carry as they are: controls, quote, backslash, and the lead
+// bytes of UTF-8 sequences, which are checked before they are copied.
+constexpr auto kNeedsCare = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
+  return table;
+}();
+
 }  // namespace
 
 void JsonWriter::key(std::string_view name) {
-  string(name);
-  out_ += ':';
+  // Keys are the records' own field names: plain ASCII that needs no escaping.
+  comma();
+  out_ += '"';
+  out_ += name;
+  out_ += "\":";
   first_ = true;
 }
 
@@ -65,21 +77,25 @@ void JsonWriter::number(double v) {
 void JsonWriter::string(std::string_view v) {
   comma();
   static constexpr char hex[] = "0123456789abcdef";
+  out_.reserve(out_.size() + v.size() + 2);
   out_ += '"';
+  // Plain runs are appended whole; only escapes and invalid UTF-8 are handled byte by byte.
+  std::size_t run = 0;
   std::size_t i = 0;
   while (i < v.size()) {
     const auto c = static_cast<unsigned char>(v[i]);
-    if (c >= 0x80) {
-      const std::size_t len = utf8_sequence_length(v, i);
-      if (len == 0) {
-        out_ += "\xEF\xBF\xBD";
-        ++i;
-      } else {
-        out_.append(v.substr(i, len));
-        i += len;
-      }
+    if (!kNeedsCare[c]) {
+      ++i;
       continue;
     }
+    if (c >= 0x80) {
+      const std::size_t len = utf8_sequence_length(v, i);
+      if (len != 0) {
+        i += len;
+        continue;
+      }
+    }
+    out_.append(v.data() + run, i - run);
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;
@@ -94,11 +110,13 @@ void JsonWriter::string(std::string_view v) {
           out_ += hex[c >> 4];
           out_ += hex[c & 0xF];
         } else {
-          out_ += static_cast<char>(c);
+          out_ += "\xEF\xBF\xBD";  // not UTF-8: the replacement character
         }
     }
     ++i;
+    run = i;
   }
+  out_.append(v.data() + run, v.size() - run);
   out_ += '"';
 }
 

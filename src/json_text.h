@@ -20,6 +20,18 @@ class JsonWriter {
   void end_array() { out_ += ']'; first_ = false; }
   void key(std::string_view name);
   void null() { comma(); out_ += "null"; }
+  // Appends the items of another writer's top-level sequence (values written one after the other
+  // without an enclosing array) inside the array being written.
+  void raw_items(std::string_view items) {
+    if (items.empty()) return;
+    comma();
+    out_ += items;
+  }
+  // Appends text that is already one JSON value.
+  void raw(std::string_view json) {
+    comma();
+    out_ += json;
+  }
   void boolean(bool v) { comma(); out_ += v ? "true" : "false"; }
   void integer(std::int64_t v);
   void number(double v);
@@ -27,6 +39,11 @@ class JsonWriter {
   void string(std::string_view v);
 
   std::string take() { return std::move(out_); }
+  // Empties the text but keeps its capacity.
+  void clear() {
+    out_.clear();
+    first_ = true;
+  }
   const std::string& str() const { return out_; }
   void reserve(std::size_t n) { out_.reserve(n); }
 

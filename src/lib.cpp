@@ -83,7 +83,13 @@ Reply call_command(Result<R> (*fn)(Ctx&, A...), Ctx& ctx, [[maybe_unused]] const
   std::tuple<std::decay_t<A>...> values{read_arg<std::decay_t<A>>(args, keys[I], name)...};
   Result<R> result = std::apply([&](auto&... v) { return fn(ctx, std::move(v)...); }, values);
   if (!result.ok()) return {Reply::Kind::Error, result.error().to_json()};
-  return {Reply::Kind::Ok, to_json_text(result.value())};
+  if constexpr (is_json_text<R>::value) return {Reply::Kind::Ok, std::move(result.value().json)};
+  // Large answers (the overview runs to megabytes) are written into a buffer that keeps its
+  // capacity between commands, so the text is not regrown and copied on every call.
+  static thread_local JsonWriter writer;
+  writer.clear();
+  write_json(writer, result.value());
+  return {Reply::Kind::Ok, writer.str()};
 }
 
 template <class R, class... A, class... K>

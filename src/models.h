@@ -361,6 +361,15 @@ template <> struct Fields<CharacterInput> {
 
 // ---- Writing ----------------------------------------------------------------------------------
 
+// A value of type T already written as its JSON text, for the large answers that are written
+// straight from the database rows instead of being built as records first.
+template <class T>
+struct JsonText {
+  std::string json;
+};
+template <class T> struct is_json_text : std::false_type {};
+template <class T> struct is_json_text<JsonText<T>> : std::true_type {};
+
 template <class T> struct is_optional : std::false_type {};
 template <class T> struct is_optional<std::optional<T>> : std::true_type {};
 template <class T> struct is_vector : std::false_type {};
@@ -384,6 +393,8 @@ void write_json(JsonWriter& w, const T& v) {
     w.end_array();
   } else if constexpr (std::is_same_v<T, std::monostate>) {
     w.null();
+  } else if constexpr (is_json_text<T>::value) {
+    w.raw(v.json);
   } else {
     static_assert(is_record<T>::value, "no JSON form for this type");
     w.begin_object();

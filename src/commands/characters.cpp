@@ -84,9 +84,9 @@ constexpr const char* kCoCharactersTail =
     ") AND c.id != ? ORDER BY CASE c.type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 "
     "WHEN 'double' THEN 4 WHEN 'stuntdouble' THEN 5 END, c.sort_position ASC NULLS LAST";
 
-Result<std::vector<Character>> list_where(Ctx& ctx, const char* clause) {
+Result<JsonText<std::vector<Character>>> list_where(Ctx& ctx, const char* clause) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<Character>(std::string(kCharacterSelect) + clause);
+  return guard->query_json<Character>(std::string(kCharacterSelect) + clause);
 }
 
 // One character by id; a missing row is NotFound.
@@ -134,18 +134,18 @@ std::vector<Character> take(CharactersByScene& map, Id scene_id) {
 
 }  // namespace
 
-Result<std::vector<Character>> list_principals(Ctx& ctx) { return list_where(ctx, kPrincipalsWhere); }
+Result<JsonText<std::vector<Character>>> list_principals(Ctx& ctx) { return list_where(ctx, kPrincipalsWhere); }
 
-Result<std::vector<Character>> list_extras(Ctx& ctx) { return list_where(ctx, kExtrasWhere); }
+Result<JsonText<std::vector<Character>>> list_extras(Ctx& ctx) { return list_where(ctx, kExtrasWhere); }
 
-Result<std::vector<Character>> list_all_characters(Ctx& ctx) {
+Result<JsonText<std::vector<Character>>> list_all_characters(Ctx& ctx) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<Character>(std::string(kCharacterSelect) + " " + kCastOrder);
+  return guard->query_json<Character>(std::string(kCharacterSelect) + " " + kCastOrder);
 }
 
-Result<std::vector<Character>> list_scene_characters(Ctx& ctx, Id scene_id) {
+Result<JsonText<std::vector<Character>>> list_scene_characters(Ctx& ctx, Id scene_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<Character>(std::string(kSceneCharactersSelect) + kCastOrder, scene_id);
+  return guard->query_json<Character>(std::string(kSceneCharactersSelect) + kCastOrder, scene_id);
 }
 
 Result<Character> upsert_character(Ctx& ctx, CharacterInput input) {

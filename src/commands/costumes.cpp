@@ -89,9 +89,9 @@ Result<Costume> find_costume(Connection& conn, Id id) {
 
 }  // namespace
 
-Result<std::vector<Costume>> list_character_costumes(Ctx& ctx, Id character_id) {
+Result<JsonText<std::vector<Costume>>> list_character_costumes(Ctx& ctx, Id character_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<Costume>(std::string(kCostumeSelect) + " WHERE character_id = ?1 ORDER BY LOWER(name), id",
+  return guard->query_json<Costume>(std::string(kCostumeSelect) + " WHERE character_id = ?1 ORDER BY LOWER(name), id",
                                    character_id);
 }
 
@@ -159,9 +159,9 @@ Result<Unit> set_costume_assignment_visibility(Ctx& ctx, Id scene_id, Id costume
   return Unit{};
 }
 
-Result<std::vector<CostumeAssignment>> list_character_scene_costumes(Ctx& ctx, Id character_id) {
+Result<JsonText<std::vector<CostumeAssignment>>> list_character_scene_costumes(Ctx& ctx, Id character_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<CostumeAssignment>(kCharacterAssignments, character_id);
+  return guard->query_json<CostumeAssignment>(kCharacterAssignments, character_id);
 }
 
 Result<std::vector<CostumeWithCharacter>> list_scene_costumes(Ctx& ctx, Id scene_id) {

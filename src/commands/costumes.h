@@ -5,8 +5,8 @@
 
 namespace quillory::commands::costumes {
 
-Result<std::vector<Costume>> list_character_costumes(Ctx& ctx, Id character_id);
-Result<std::vector<CostumeAssignment>> list_character_scene_costumes(Ctx& ctx, Id character_id);
+Result<JsonText<std::vector<Costume>>> list_character_costumes(Ctx& ctx, Id character_id);
+Result<JsonText<std::vector<CostumeAssignment>>> list_character_scene_costumes(Ctx& ctx, Id character_id);
 Result<std::vector<CostumeWithCharacter>> list_scene_costumes(Ctx& ctx, Id scene_id);
 Result<std::vector<SceneWithCostumeNotes>> list_costume_scenes(Ctx& ctx, Id costume_id);
 Result<Costume> upsert_costume(Ctx& ctx, CostumeInput input);

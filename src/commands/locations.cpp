@@ -84,15 +84,15 @@ AppError detail_exists(const std::string& name) {
 
 }  // namespace
 
-Result<std::vector<Location>> list_locations(Ctx& ctx) {
+Result<JsonText<std::vector<Location>>> list_locations(Ctx& ctx) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<Location>(kLocationsInOrder);
+  return guard->query_json<Location>(kLocationsInOrder);
 }
 
 // Grouped by location id, not in the order of the locations list.
-Result<std::vector<LocationDetail>> list_all_location_details(Ctx& ctx) {
+Result<JsonText<std::vector<LocationDetail>>> list_all_location_details(Ctx& ctx) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<LocationDetail>(kAllDetailsInOrder);
+  return guard->query_json<LocationDetail>(kAllDetailsInOrder);
 }
 
 Result<Location> create_location(Ctx& ctx, std::string name, OptText notes) {
@@ -126,9 +126,9 @@ Result<Unit> delete_location(Ctx& ctx, Id id) {
   return Unit{};
 }
 
-Result<std::vector<LocationDetail>> list_location_details(Ctx& ctx, Id location_id) {
+Result<JsonText<std::vector<LocationDetail>>> list_location_details(Ctx& ctx, Id location_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<LocationDetail>(kDetailsOfLocation, location_id);
+  return guard->query_json<LocationDetail>(kDetailsOfLocation, location_id);
 }
 
 Result<LocationDetail> create_location_detail(Ctx& ctx, Id location_id, std::string name) {

@@ -249,15 +249,17 @@ Result<AppSettings> set_ui_zoom(Ctx& ctx, std::optional<double> zoom) {
   return s;
 }
 
-Result<ProjectOverview> get_project_overview(Ctx& ctx) {
+// The overview runs to megabytes on a real production, so each scene and character is written
+// as JSON straight from its row, and the texts are joined by scene and by story day.
+Result<JsonText<ProjectOverview>> get_project_overview(Ctx& ctx) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   Connection& conn = guard.conn();
 
   QY_ASSIGN(auto story_days,
             conn.query_all<StoryDay>("SELECT id, day_number, title, date, notes FROM story_day ORDER BY day_number"));
-  QY_ASSIGN(auto scenes, conn.query_all<Scene>(std::string(scenes::kSceneSelect) + " ORDER BY position"));
 
-  std::unordered_map<Id, std::vector<Character>> characters_by_scene;
+  // Each scene's characters as the inside of a JSON array, by type and then sort position.
+  std::unordered_map<Id, JsonWriter> characters_by_scene;
   {
     QY_ASSIGN(Statement st,
               conn.prepare("SELECT sc.scene_id, c.id, c.role_number, c.character_name, c.actor_name, c.type, "
@@ -270,33 +272,60 @@ Result<ProjectOverview> get_project_overview(Ctx& ctx) {
       if (!has_row) break;
       Id scene_id = 0;
       QY_TRY(st.read_column(0, scene_id));
-      QY_ASSIGN(Character character, st.read_record<Character>(1));
-      characters_by_scene[scene_id].push_back(std::move(character));
+      QY_TRY(st.write_record<Character>(characters_by_scene[scene_id], 1));
     }
   }
 
-  ProjectOverview overview;
-  std::unordered_map<Id, std::vector<SceneWithCharacters>> scenes_by_day;
-  for (auto& scene : scenes) {
-    SceneWithCharacters entry{std::move(scene), {}};
-    if (auto it = characters_by_scene.find(entry.scene.id); it != characters_by_scene.end()) {
-      entry.characters = std::move(it->second);
-    }
-    if (entry.scene.story_day_id) {
-      scenes_by_day[*entry.scene.story_day_id].push_back(std::move(entry));
-    } else {
-      overview.unassigned_scenes.push_back(std::move(entry));
+  // Each day's scenes (and the unassigned ones) as the inside of a JSON array, in position order.
+  std::unordered_map<Id, JsonWriter> scenes_by_day;
+  JsonWriter unassigned;
+  {
+    QY_ASSIGN(Statement st, conn.prepare(std::string(scenes::kSceneSelect) + " ORDER BY position"));
+    constexpr int kStoryDayColumn = 2;
+    constexpr int kIdColumn = 0;
+    for (;;) {
+      QY_ASSIGN(bool has_row, st.step());
+      if (!has_row) break;
+      OptInt day;
+      Id scene_id = 0;
+      QY_TRY(st.read_column(kStoryDayColumn, day));
+      QY_TRY(st.read_column(kIdColumn, scene_id));
+      JsonWriter& out = day ? scenes_by_day[*day] : unassigned;
+      out.begin_object();
+      out.key("scene");
+      QY_TRY(st.write_record<Scene>(out));
+      out.key("characters");
+      out.begin_array();
+      if (auto it = characters_by_scene.find(scene_id); it != characters_by_scene.end()) {
+        out.raw_items(it->second.str());
+        characters_by_scene.erase(it);
+      }
+      out.end_array();
+      out.end_object();
     }
   }
-  overview.story_days.reserve(story_days.size());
-  for (auto& day : story_days) {
-    StoryDayOverview entry{std::move(day), {}};
-    if (auto it = scenes_by_day.find(entry.story_day.id); it != scenes_by_day.end()) {
-      entry.scenes = std::move(it->second);
-    }
-    overview.story_days.push_back(std::move(entry));
+
+  JsonWriter w;
+  w.begin_object();
+  w.key("story_days");
+  w.begin_array();
+  for (const auto& day : story_days) {
+    w.begin_object();
+    w.key("story_day");
+    write_json(w, day);
+    w.key("scenes");
+    w.begin_array();
+    if (auto it = scenes_by_day.find(day.id); it != scenes_by_day.end()) w.raw_items(it->second.str());
+    w.end_array();
+    w.end_object();
   }
-  return overview;
+  w.end_array();
+  w.key("unassigned_scenes");
+  w.begin_array();
+  w.raw_items(unassigned.str());
+  w.end_array();
+  w.end_object();
+  return JsonText<ProjectOverview>{w.take()};
 }
 
 Result<Unit> save_pdf_to_path(Ctx& /*ctx*/, std::string path, std::string data) {

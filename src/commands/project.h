@@ -17,7 +17,7 @@ Result<AppSettings> clear_last_opened(Ctx& ctx);
 Result<AppSettings> remove_recent_project(Ctx& ctx, std::string path);
 Result<AppSettings> set_ui_zoom(Ctx& ctx, std::optional<double> zoom);
 
-Result<ProjectOverview> get_project_overview(Ctx& ctx);
+Result<JsonText<ProjectOverview>> get_project_overview(Ctx& ctx);
 
 Result<Unit> save_pdf_to_path(Ctx& ctx, std::string path, std::string data);
 Result<AppSettings> set_pdf_export_path(Ctx& ctx, OptText path);

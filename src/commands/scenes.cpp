@@ -55,9 +55,9 @@ Status prune_auto_created_locations(Connection& conn) {
 
 }  // namespace
 
-Result<std::vector<Scene>> list_scenes(Ctx& ctx) {
+Result<JsonText<std::vector<Scene>>> list_scenes(Ctx& ctx) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<Scene>(kSelectInOrder);
+  return guard->query_json<Scene>(kSelectInOrder);
 }
 
 Result<Scene> get_scene(Ctx& ctx, Id id) {

@@ -9,7 +9,7 @@ inline constexpr const char* kSceneSelect =
     "SELECT id, scene_number, story_day_id, position, title, synopsis, notes, location_id, location_detail_id, "
     "int_ext, time_of_day, weather, baseline_condition, page_count, shooting_date, episode, created_at FROM scene";
 
-Result<std::vector<Scene>> list_scenes(Ctx& ctx);
+Result<JsonText<std::vector<Scene>>> list_scenes(Ctx& ctx);
 Result<Scene> get_scene(Ctx& ctx, Id id);
 Result<Scene> insert_scene_after(Ctx& ctx, OptInt after_id);
 Result<Scene> update_scene(Ctx& ctx, SceneInput input);

@@ -15,9 +15,9 @@ constexpr const char* kSetDayNumber = "UPDATE story_day SET day_number = ?1 WHER
 
 }  // namespace
 
-Result<std::vector<StoryDay>> list_story_days(Ctx& ctx) {
+Result<JsonText<std::vector<StoryDay>>> list_story_days(Ctx& ctx) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_all<StoryDay>(kSelectInOrder);
+  return guard->query_json<StoryDay>(kSelectInOrder);
 }
 
 // The answer is made from the input, not read back: an id that names no day changes nothing and

@@ -133,22 +133,11 @@ describe("desktop shell", () => {
     ]);
   });
 
-  it.each([
-    { code: "costume_character_not_in_scene", message: "Cannot assign costume" },
-    "File not found: /p/a.db",
-  ])("rejects with the error value of the envelope unchanged: %o", async (error) => {
+  it("rejects with the command's error value from the window's envelope", async () => {
+    const error = { code: "costume_character_not_in_scene", message: "Cannot assign costume" };
     const shell = createDesktopShell({ postMessage: async () => ({ ok: false, error }) }, { print: vi.fn() });
-    await expect(shell.invoke("open_project", { path: "/p/a.db" })).rejects.toBe(error);
-  });
-
-  it("answers a command without a result with null, and a failed operation as a rejection", async () => {
-    const postMessage = vi.fn(async (message: unknown) =>
-      (message as { op?: string }).op === "set_zoom"
-        ? { ok: false, error: "invalid message: factor must be positive" }
-        : { ok: true, value: null },
-    );
-    const shell = createDesktopShell({ postMessage }, { print: vi.fn() });
-    await expect(shell.invoke("close_project", {})).resolves.toBeNull();
-    await expect(shell.setZoom(0)).rejects.toBe("invalid message: factor must be positive");
+    await expect(shell.invoke("set_scene_character_costume", {})).rejects.toBe(error);
+    const refused = createDesktopShell({ postMessage: async () => ({ ok: false, error: "No project open" }) }, { print: vi.fn() });
+    await expect(refused.openDialog({ title: "Open" })).rejects.toBe("No project open");
   });
 });

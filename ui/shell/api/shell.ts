@@ -51,28 +51,23 @@ declare global {
 }
 
 /**
- * The shell answers every message with an envelope, because WebKitGTK can only
- * reject a reply with an Error built from text: `{ok: true, value}` or
- * `{ok: false, error}`. The error is the same value the loopback front answers
- * with, so callers see one error form on both hosts.
+ * What the desktop window answers every message with. WebKitGTK can only reject a reply with an
+ * Error made from a text, so the window always resolves and says in the envelope whether the call
+ * failed; the error value inside is the command's own (a string or a {code, message} object).
  */
-interface Envelope {
-  ok: boolean;
-  value?: unknown;
-  error?: unknown;
-}
+type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 async function unwrap(reply: Promise<unknown>): Promise<unknown> {
   const envelope = (await reply) as Envelope;
-  if (envelope.ok) return envelope.value ?? null;
+  if (envelope.ok) return envelope.value;
   throw envelope.error;
 }
 
 export function createDesktopShell(handler: MessageHandler, win: Pick<Window, "print">): Shell {
-  const post = (message: object) => unwrap(handler.postMessage(message));
-  const op = (name: string, args: object) => post({ op: name, args });
+  const op = (name: string, args: object) => unwrap(handler.postMessage({ op: name, args }));
   return {
-    invoke: <T>(cmd: string, args: Record<string, unknown>) => post({ cmd, args }) as Promise<T>,
+    invoke: <T>(cmd: string, args: Record<string, unknown>) =>
+      unwrap(handler.postMessage({ cmd, args })) as Promise<T>,
     openDialog: (options) =>
       op("dialog_open", {
         title: options.title,

@@ -1,0 +1,4 @@
+// quillory: the desktop application.
+#include "desktop.h"
+
+int main(int argc, char** argv) { return quillory::desktop::run(argc, argv); }

@@ -1,0 +1,210 @@
+// The main window, its web view and the three ways the page meets the program: file requests on the
+// application's scheme, messages to the "quillory" handler, and navigation decisions.
+#include "main_window.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "app_config.h"
+#include "bridge.h"
+#include "embedded_files.h"
+#include "gtk_shim.h"
+#include "window_icon.h"
+
+namespace quillory::desktop {
+namespace {
+
+// Answers one page call exactly once. Held by shared pointer so a dialog's callback can answer after
+// the signal handler has returned; a call that is dropped without an answer still settles the page's
+// Promise instead of leaving it pending forever.
+class PageReply {
+ public:
+  PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))) {}
+  ~PageReply() {
+    if (!answered_) webkit_script_message_reply_return_error_message(reply_, "the call was dropped by the shell");
+    webkit_script_message_reply_unref(reply_);
+  }
+  PageReply(const PageReply&) = delete;
+  PageReply& operator=(const PageReply&) = delete;
+
+  // `envelope` is the compact JSON text of the bridge's reply envelope.
+  void send(const std::string& envelope) {
+    if (answered_) return;
+    answered_ = true;
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), envelope.c_str()));
+    if (value) {
+      webkit_script_message_reply_return_value(reply_, value.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply_, "the shell's answer is not JSON");
+    }
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+  bool answered_ = false;
+};
+
+std::string json_string(const std::string& text) {
+  JsonWriter w;
+  w.string(text);
+  return w.take();
+}
+
+std::string path_value(const std::optional<std::string>& path) { return path ? json_string(*path) : "null"; }
+
+void free_string(gpointer data) { delete static_cast<std::string*>(data); }
+
+// The web view's storage (local storage with the interface's theme and language) sits beside
+// settings.json; its caches go to the user's cache folder.
+GObjectPtr<WebKitWebContext> make_web_context(const Core& core) {
+  auto data_dir = core.app().data_dir();
+  if (!data_dir) return shim::new_web_context({}, {});
+  const std::filesystem::path cache_dir = std::filesystem::path(g_get_user_cache_dir()) / app_config::kIdentifier;
+  return shim::new_web_context((*data_dir / "webview").string(), cache_dir.string());
+}
+
+void set_default_icon() {
+  static const IconPixels pixels = window_icon_pixels();
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize,
+                                                      kIconSize * 4, nullptr, nullptr));
+  shim::set_default_icon(icon.get());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Core& core, Dialogs& dialogs)
+    : core_(core), dialogs_(dialogs), context_(make_web_context(core)), content_(webkit_user_content_manager_new()) {
+  webkit_web_context_register_uri_scheme(context_.get(), app_config::kScheme, &MainWindow::serve_file, this, nullptr);
+  // Secure, so the page is a secure context; CORS-enabled, so its module scripts (loaded with
+  // crossorigin) are accepted from the scheme. Not local: the page cannot reach file: URLs.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, app_config::kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_config::kScheme);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), bridge::kHandlerName, nullptr);
+  g_signal_connect(content_.get(), shim::message_with_reply_signal(bridge::kHandlerName).c_str(),
+                   G_CALLBACK(&MainWindow::on_page_message), this);
+
+  view_ = shim::new_web_view(context_.get(), content_.get());
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // The served files carry no charset; they are UTF-8 (WebKit would otherwise assume Latin-1).
+  webkit_settings_set_default_charset(settings, "utf-8");
+#ifdef NDEBUG
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+#else
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
+  // WebKitGTK binds no zoom keys of its own, so the interface's zoom keys reach the page unchanged;
+  // the "print" signal keeps its default handler, which shows the GTK print dialog for window.print().
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+
+  set_default_icon();
+  window_ = shim::new_toplevel_window();
+  gtk_window_set_role(window_, app_config::kWindowLabel);
+  gtk_window_set_title(window_, app_config::kWindowTitle);
+  gtk_window_set_default_size(window_, app_config::kWindowWidth, app_config::kWindowHeight);
+  gtk_window_set_resizable(window_, TRUE);
+  gtk_window_set_decorated(window_, TRUE);
+  shim::set_window_child(window_, GTK_WIDGET(view_));
+  shim::connect_window_closed(window_, G_CALLBACK(&MainWindow::on_closed), this);
+  dialogs_.set_parent(window_);
+
+  webkit_web_view_load_uri(view_, app_config::kStartUrl);
+  shim::show_window(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void MainWindow::serve_file(WebKitURISchemeRequest* request, gpointer) {
+  const std::string_view path = embedded::url_path(webkit_uri_scheme_request_get_uri(request));
+  Result<embedded::Asset> asset = embedded::serve_path(embedded::app_files(), path);
+  if (!asset) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().text().c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  auto* bytes = new std::string(std::move(asset->bytes));
+  const auto size = static_cast<gint64>(bytes->size());
+  GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(), free_string, bytes);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
+  g_bytes_unref(data);
+  shim::finish_scheme_request(request, stream.get(), size, asset->content_type.c_str());
+}
+
+gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                     gpointer self_ptr) {
+  auto& self = *static_cast<MainWindow*>(self_ptr);
+  auto answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
+  try {
+    GCharPtr text(jsc_value_to_json(message, 0));
+    Json parsed = text ? Json::parse(text.get(), nullptr, false) : Json();
+    if (parsed.is_discarded()) parsed = Json();
+
+    Result<bridge::Request> request = bridge::read_request(parsed);
+    if (!request) {
+      answer->send(bridge::error_reply(request.error().to_json()));
+      return TRUE;
+    }
+    std::visit(
+        [&](auto& r) {
+          using T = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<T, bridge::CommandCall>) {
+            answer->send(bridge::reply_for(self.core_.invoke(r.name, r.args)));
+          } else if constexpr (std::is_same_v<T, bridge::OpenDialog>) {
+            self.dialogs_.open(r, [answer](std::optional<std::string> path) {
+              answer->send(bridge::ok_reply(path_value(path)));
+            });
+          } else if constexpr (std::is_same_v<T, bridge::SaveDialog>) {
+            self.dialogs_.save(r, [answer](std::optional<std::string> path) {
+              answer->send(bridge::ok_reply(path_value(path)));
+            });
+          } else if constexpr (std::is_same_v<T, bridge::MessageDialog>) {
+            self.dialogs_.message(r, [answer](bool yes) { answer->send(bridge::ok_reply(yes ? "true" : "false")); });
+          } else {
+            static_assert(std::is_same_v<T, bridge::SetZoom>);
+            if (!self.closed_) webkit_web_view_set_zoom_level(self.view_, r.factor);
+            answer->send(bridge::ok_reply("null"));
+          }
+        },
+        *request);
+  } catch (const std::exception& e) {
+    answer->send(bridge::error_reply(json_string(std::string("the shell failed: ") + e.what())));
+  }
+  return TRUE;
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                      gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri != nullptr && bridge::may_navigate_to(uri)) return FALSE;  // WebKit's default: go ahead
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // There is exactly one window.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void MainWindow::on_closed(GtkWidget*, gpointer self_ptr) {
+  auto& self = *static_cast<MainWindow*>(self_ptr);
+  self.closed_ = true;
+  self.dialogs_.set_parent(nullptr);
+  shim::quit_main_loop();
+}
+
+}  // namespace quillory::desktop
