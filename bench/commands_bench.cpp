@@ -171,9 +171,11 @@ int main(int argc, char** argv) {
     }
     state.counters["scenes"] = static_cast<double>(order.size());
   })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("write/insert_scene_at_front", [&core](benchmark::State& state) {
+  // Without an anchor a scene goes to the end; after the first scene every later one moves.
+  benchmark::RegisterBenchmark("write/insert_scene_after_first", [&core](benchmark::State& state) {
+    const std::int64_t first = must(core, "list_scenes", Json::object())[0]["id"];
     for (auto _ : state) {
-      const std::int64_t id = must(core, "insert_scene_after", Json::object())["id"];
+      const std::int64_t id = must(core, "insert_scene_after", {{"afterId", first}})["id"];
       state.PauseTiming();
       must(core, "delete_scene", {{"id", id}});
       state.ResumeTiming();
