@@ -9,25 +9,6 @@
 namespace quillory::testing {
 namespace {
 
-// Scenes and story days are written straight into the project file, so these tests stand on the
-// character and costume commands alone.
-class ProjectFile {
- public:
-  explicit ProjectFile(const std::string& path) : conn_(Connection::open_plain(path).value()) {
-    EXPECT_TRUE(conn_.execute_script("PRAGMA foreign_keys = ON;").ok());
-  }
-
-  Id scene(std::int64_t position, const std::string& number = "") {
-    EXPECT_TRUE(conn_.execute("INSERT INTO scene (scene_number, position) VALUES (?1, ?2)", number, position).ok());
-    return conn_.last_insert_rowid();
-  }
-
-  std::int64_t count(const std::string& sql) { return conn_.query_value<std::int64_t>(sql).value(); }
-  Connection& conn() { return conn_; }
-
- private:
-  Connection conn_;
-};
 
 class CharactersTest : public CoreTest {
  protected:
@@ -193,7 +174,7 @@ TEST_F(CharactersTest, RefusedWritesChangeNothing) {
 }
 
 TEST_F(CharactersTest, AssigningAgainKeepsTheAppearance) {
-  const Id scene = file().scene(10);
+  const Id scene = file().scene("", 10);
   const Id lead = add("Lead");
   ok("assign_character_to_scene", {{"sceneId", scene}, {"characterId", lead}, {"involvement", "lead"}});
   ok("update_actor_notes", {{"sceneId", scene}, {"characterId", lead}, {"actorNotes", "  limps "}});
@@ -210,7 +191,7 @@ TEST_F(CharactersTest, AssigningAgainKeepsTheAppearance) {
 }
 
 TEST_F(CharactersTest, RemovingFromASceneTakesNotesAndCostumeAlong) {
-  const Id scene = file().scene(10);
+  const Id scene = file().scene("", 10);
   const Id lead = add("Lead");
   assign(scene, lead);
   ok("update_actor_notes", {{"sceneId", scene}, {"characterId", lead}, {"actorNotes", "limps"}});
@@ -228,7 +209,7 @@ TEST_F(CharactersTest, RemovingFromASceneTakesNotesAndCostumeAlong) {
 }
 
 TEST_F(CharactersTest, ActorNotesNeedAnAppearance) {
-  const Id scene = file().scene(10);
+  const Id scene = file().scene("", 10);
   const Id lead = add("Lead");
   EXPECT_EQ(err("update_actor_notes", {{"sceneId", scene}, {"characterId", lead}, {"actorNotes", "limps"}}),
             "Not found");
@@ -242,7 +223,7 @@ TEST_F(CharactersTest, ActorNotesNeedAnAppearance) {
 }
 
 TEST_F(CharactersTest, AssigningToAnUnknownSceneOrCharacterIsAForeignKeyError) {
-  const Id scene = file().scene(10);
+  const Id scene = file().scene("", 10);
   const Id lead = add("Lead");
   EXPECT_EQ(err("assign_character_to_scene", {{"sceneId", scene + 1}, {"characterId", lead}}),
             "Database error: FOREIGN KEY constraint failed");
@@ -252,8 +233,8 @@ TEST_F(CharactersTest, AssigningToAnUnknownSceneOrCharacterIsAForeignKeyError) {
 }
 
 TEST_F(CharactersTest, SceneCharactersAreThatScenesCastInCastOrder) {
-  const Id first = file().scene(10);
-  const Id second = file().scene(20);
+  const Id first = file().scene("", 10);
+  const Id second = file().scene("", 20);
   const Id crowd = add("Crowd", "1", "extra");
   const Id hero = add("Hero", nullptr);
   const Id lead = add("Lead", "2");
@@ -267,7 +248,7 @@ TEST_F(CharactersTest, SceneCharactersAreThatScenesCastInCastOrder) {
 }
 
 TEST_F(CharactersTest, DeletingACharacterRemovesWhatDependsOnIt) {
-  const Id scene = file().scene(10);
+  const Id scene = file().scene("", 10);
   const Id lead = add("Lead");
   const Id other = add("Other");
   for (Id c : {lead, other}) {

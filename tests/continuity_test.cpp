@@ -12,31 +12,6 @@
 namespace quillory::testing {
 namespace {
 
-// Scenes and story days are written straight into the project file, so these tests stand on the
-// character commands alone.
-class ProjectFile {
- public:
-  explicit ProjectFile(const std::string& path) : conn_(Connection::open_plain(path).value()) {
-    EXPECT_TRUE(conn_.execute_script("PRAGMA foreign_keys = ON;").ok());
-  }
-
-  Id story_day(std::int64_t day_number, const OptText& title = std::nullopt) {
-    EXPECT_TRUE(conn_.execute("INSERT INTO story_day (day_number, title) VALUES (?1, ?2)", day_number, title).ok());
-    return conn_.last_insert_rowid();
-  }
-
-  Id scene(const std::string& number, std::int64_t position, OptInt story_day_id = std::nullopt) {
-    EXPECT_TRUE(conn_.execute("INSERT INTO scene (scene_number, position, story_day_id) VALUES (?1, ?2, ?3)", number,
-                              position, story_day_id)
-                    .ok());
-    return conn_.last_insert_rowid();
-  }
-
-  Connection& conn() { return conn_; }
-
- private:
-  Connection conn_;
-};
 
 // Records the statements run on the open project's connection while it lives.
 class StatementLog {

@@ -12,20 +12,6 @@ class Locations : public CoreTest {
  protected:
   Locations() { create_project(); }
 
-  void exec(const std::string& sql) {
-    auto guard = core_.db().lock();
-    ASSERT_TRUE(guard.ok());
-    auto status = guard.value().conn().execute_script(sql);
-    ASSERT_TRUE(status.ok()) << status.error().display();
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto guard = core_.db().lock();
-    EXPECT_TRUE(guard.ok());
-    auto n = guard.value().conn().query_value<std::int64_t>(sql);
-    EXPECT_TRUE(n.ok()) << n.error().display();
-    return n.ok() ? n.value() : -1;
-  }
 
   Json location(const std::string& name, Json notes = nullptr) {
     return ok("create_location", {{"name", name}, {"notes", std::move(notes)}});

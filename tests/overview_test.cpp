@@ -9,10 +9,6 @@ namespace {
 class Overview : public CoreTest {
  protected:
   void SetUp() override { path_ = create_project(); }
-  void sql(const std::string& script) {
-    auto conn = Connection::open_plain(path_);
-    ASSERT_TRUE(conn->execute_script("PRAGMA foreign_keys = ON;" + script).ok()) << script;
-  }
   static std::vector<std::string> names(const Json& characters) {
     std::vector<std::string> out;
     for (const auto& c : characters) out.push_back(c["character_name"]);
@@ -33,7 +29,7 @@ TEST_F(Overview, EmptyProject) {
 }
 
 TEST_F(Overview, GroupsScenesByDayInPositionOrder) {
-  sql(R"(
+  exec(R"(
     INSERT INTO story_day (id, day_number, title) VALUES (1, 2, 'Tuesday'), (2, 1, 'Monday'), (3, 3, 'Empty');
     INSERT INTO scene (id, scene_number, story_day_id, position) VALUES
       (1, '3', 1, 30), (2, '1', 1, 10), (3, '2', 1, 20), (4, 'M1', 2, 5), (5, 'U2', NULL, 50), (6, 'U1', NULL, 40);
@@ -50,7 +46,7 @@ TEST_F(Overview, GroupsScenesByDayInPositionOrder) {
 }
 
 TEST_F(Overview, CharactersByTypeThenSortPosition) {
-  sql(R"(
+  exec(R"(
     INSERT INTO scene (id, scene_number, position) VALUES (1, '1', 10), (2, '2', 20);
     INSERT INTO character (id, character_name, type, sort_position, role_number) VALUES
       (1, 'Zed stunt', 'stunt', 1, '1'), (2, 'Amy extra', 'extra', 5, '2'), (3, 'Bob', 'principal', 20, '3'),
@@ -67,7 +63,7 @@ TEST_F(Overview, CharactersByTypeThenSortPosition) {
 }
 
 TEST_F(Overview, DeletedStoryDayMovesItsScenesToUnassigned) {
-  sql(R"(
+  exec(R"(
     INSERT INTO story_day (id, day_number) VALUES (1, 1);
     INSERT INTO scene (id, scene_number, story_day_id, position) VALUES (1, '1', 1, 10);
     DELETE FROM story_day WHERE id = 1;
@@ -78,7 +74,7 @@ TEST_F(Overview, DeletedStoryDayMovesItsScenesToUnassigned) {
 }
 
 TEST_F(Overview, StoredValueOfTheWrongKindFailsWholly) {
-  sql("INSERT INTO scene (id, scene_number, position) VALUES (1, '1', 'ten');");
+  exec("INSERT INTO scene (id, scene_number, position) VALUES (1, '1', 'ten');");
   const auto e = err("get_project_overview").get<std::string>();
   EXPECT_EQ(e.rfind("Database error: Invalid column type Text", 0), 0u) << e;
 }

@@ -15,21 +15,6 @@ class Scenes : public CoreTest {
  protected:
   Scenes() { create_project(); }
 
-  // Runs SQL on the open project outside the commands, to arrange data or faults.
-  void exec(const std::string& sql) {
-    auto guard = core_.db().lock();
-    ASSERT_TRUE(guard.ok());
-    auto status = guard.value().conn().execute_script(sql);
-    ASSERT_TRUE(status.ok()) << status.error().display();
-  }
-
-  std::int64_t count(const std::string& sql) {
-    auto guard = core_.db().lock();
-    EXPECT_TRUE(guard.ok());
-    auto n = guard.value().conn().query_value<std::int64_t>(sql);
-    EXPECT_TRUE(n.ok()) << n.error().display();
-    return n.ok() ? n.value() : -1;
-  }
 
   Id insert(std::optional<Id> after = std::nullopt) {
     Json args = Json::object();

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "db.h"
 #include "lib.h"
 
 namespace quillory::testing {
@@ -38,6 +39,11 @@ class CoreTest : public ::testing::Test {
   // Calls a command that must fail with an AppError or argument error; returns the parsed error value.
   Json err(std::string_view command, const Json& args = Json::object());
 
+  // Runs SQL on the open project's own connection, outside the commands, to arrange data or faults.
+  void exec(const std::string& sql);
+  // The first column of the one row of a counting query on the open project.
+  std::int64_t count(const std::string& sql);
+
   // Creates and opens a project file in the temp folder; returns its path.
   std::string create_project(const std::string& name = "show.db", const std::string& title = "Show");
 
@@ -47,6 +53,20 @@ class CoreTest : public ::testing::Test {
 
   TempDir temp_;
   Core core_;
+};
+
+// A second connection to a project file (foreign keys on), for writing rows that other commands
+// own, so a suite can stand on its own commands alone.
+class ProjectFile {
+ public:
+  explicit ProjectFile(const std::string& path);
+  Id story_day(std::int64_t day_number, const OptText& title = std::nullopt);
+  Id scene(const std::string& number, std::int64_t position, OptInt story_day_id = std::nullopt);
+  std::int64_t count(const std::string& sql);
+  Connection& conn() { return conn_; }
+
+ private:
+  Connection conn_;
 };
 
 std::string read_file(const std::string& path);
