@@ -9,7 +9,6 @@
 namespace quillory::testing {
 namespace {
 
-
 class CharactersTest : public CoreTest {
  protected:
   void SetUp() override { file_.emplace(create_project()); }

@@ -12,7 +12,6 @@
 namespace quillory::testing {
 namespace {
 
-
 // Records the statements run on the open project's connection while it lives.
 class StatementLog {
  public:

@@ -9,7 +9,6 @@
 namespace quillory::testing {
 namespace {
 
-
 const Json kImmutable = {{"code", "costume_character_immutable"},
                          {"message", "A costume's character cannot be changed after creation"}};
 const Json kCostumeMissing = {{"code", "costume_not_found"}, {"message", "Costume does not exist"}};

@@ -12,7 +12,6 @@ class Locations : public CoreTest {
  protected:
   Locations() { create_project(); }
 
-
   Json location(const std::string& name, Json notes = nullptr) {
     return ok("create_location", {{"name", name}, {"notes", std::move(notes)}});
   }

@@ -15,7 +15,6 @@ class Scenes : public CoreTest {
  protected:
   Scenes() { create_project(); }
 
-
   Id insert(std::optional<Id> after = std::nullopt) {
     Json args = Json::object();
     if (after) args["afterId"] = *after;
