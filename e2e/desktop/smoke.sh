@@ -7,7 +7,8 @@
 #     (read the settings, reopen the last project, forget it when that fails) must clear the
 #     record while keeping the project in the recent list. Only the page can make that change,
 #     and only after the backend's error for the failed open has reached it;
-#   - the window shows content (a screenshot with more than a few colours).
+#   - the window shows content (a screenshot with more than a few colours);
+#   - Ctrl+= typed into the window zooms it and the page stores the factor in settings.json.
 # The application has no test hook: everything is observed from outside (X, the settings file).
 #
 #   e2e/desktop/smoke.sh [path/to/quillory]      (default: build/app/quillory)
@@ -137,6 +138,22 @@ if import -window "$window" "$shot" 2>"$work/import.log"; then
   fi
 else
   fail "a screenshot of the window can be taken" "$(cat "$work/import.log")"
+fi
+
+# 5. The zoom keys reach the page, which zooms the web view and stores the factor once the burst
+#    is over: Ctrl+= twice, typed as a user would (XTEST) into the focused window.
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool key --delay 60 ctrl+equal ctrl+equal
+zoom_stored() { grep -qE '"ui_zoom": [0-9.]+$' "$settings" && ! grep -q '"ui_zoom": 1.0$' "$settings"; }
+for _ in $(seq 1 $((timeout_s * 4))); do
+  zoom_stored && break
+  sleep 0.25
+done
+if zoom_stored; then
+  pass "the zoom keys zoom the page and store $(grep -oE '"ui_zoom": [0-9.]+' "$settings")"
+  import -window "$window" "$artifacts/window-zoomed.png" 2>/dev/null
+else
+  fail "the zoom keys store ui_zoom" "settings.json: $(tr -d '\n' <"$settings")"
 fi
 
 finish
