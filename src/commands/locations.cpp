@@ -6,9 +6,6 @@
 
 #include "text.h"
 
-#include <array>
-#include <string_view>
-
 namespace quillory::commands::locations {
 
 namespace {
@@ -53,7 +50,6 @@ constexpr const char* kRenameDetail = "UPDATE location_detail SET name = ?1 WHER
 constexpr const char* kDeleteDetail = "DELETE FROM location_detail WHERE id = ?1";
 
 constexpr std::int64_t kSortStep = 10;
-
 
 // The trimmed name, or the refusal of a name that is blank.
 Result<std::string> checked_name(const std::string& name) {

@@ -3,10 +3,9 @@
 // Updates and deletions also prune automatically created locations that no scene uses any more.
 #include "commands/scenes.h"
 
-#include "text.h"
-
 #include <array>
-#include <string_view>
+
+#include "text.h"
 
 namespace quillory::commands::scenes {
 
@@ -38,7 +37,6 @@ constexpr std::array<const char*, 2> kPruneAutoCreated = {
 };
 
 constexpr std::int64_t kReorderStep = 10;
-
 
 // A blank episode means none, so the episode filter and sort treat the scene as having none.
 OptText normalise_episode(const OptText& episode) {
