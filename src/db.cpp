@@ -157,6 +157,21 @@ Status Transaction::commit() {
   return ok_status();
 }
 
+Status renumber_in_order(Connection& conn, const char* sql, const std::vector<std::int64_t>& ids, std::int64_t step) {
+  QY_ASSIGN(Transaction tx, Transaction::begin(conn));
+  {
+    QY_ASSIGN(Statement st, conn.prepare(sql));
+    std::int64_t number = 0;
+    for (const std::int64_t id : ids) {
+      number += step;
+      st.reset();
+      st.bind_all(number, id);
+      QY_TRY(st.run());
+    }
+  }
+  return tx.commit();
+}
+
 // ---- DbState ----------------------------------------------------------------------------------
 
 DbState::Guard::Guard(DbState& state)

@@ -253,6 +253,16 @@ class Connection {
   std::unique_ptr<sqlite3, Closer> db_;
 };
 
+// Writes step, 2 * step, 3 * step, ... to the rows of `ids` in list order, in one deferred
+// transaction through one prepared statement; `sql` takes the number as ?1 and the id as ?2.
+// Ids that name no row are passed over.
+Status renumber_in_order(Connection& conn, const char* sql, const std::vector<std::int64_t>& ids, std::int64_t step);
+
+// True for the database layer's "Query returned no rows", which some commands report as NotFound.
+inline bool is_no_rows(const AppError& e) {
+  return e.kind() == AppError::Kind::Database && e.text() == Connection::kNoRows;
+}
+
 // A deferred transaction that rolls back unless committed.
 class Transaction {
  public:

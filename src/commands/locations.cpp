@@ -146,10 +146,7 @@ Result<LocationDetail> update_location_detail(Ctx& ctx, Id id, std::string name)
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   Connection& conn = guard.conn();
   auto location_id = conn.query_value<Id>(kLocationOfDetail, id);
-  if (!location_id.ok() && location_id.error().kind() == AppError::Kind::Database &&
-      location_id.error().text() == Connection::kNoRows) {
-    return AppError::not_found();
-  }
+  if (!location_id.ok() && is_no_rows(location_id.error())) return AppError::not_found();
   if (!location_id.ok()) return std::move(location_id).error();
   QY_ASSIGN(const std::int64_t taken,
             conn.query_value<std::int64_t>(kCountOtherDetailsNamed, *location_id, trimmed, id));

@@ -61,10 +61,7 @@ Result<JsonText<std::vector<Scene>>> list_scenes(Ctx& ctx) {
 Result<Scene> get_scene(Ctx& ctx, Id id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   auto scene = guard->query_one<Scene>(kSelectById, id);
-  if (!scene.ok() && scene.error().kind() == AppError::Kind::Database &&
-      scene.error().text() == Connection::kNoRows) {
-    return AppError::not_found();
-  }
+  if (!scene.ok() && is_no_rows(scene.error())) return AppError::not_found();
   return scene;
 }
 
@@ -106,19 +103,7 @@ Result<Unit> delete_scene(Ctx& ctx, Id id) {
 
 Result<Unit> reorder_scenes(Ctx& ctx, std::vector<Id> ids) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  Connection& conn = guard.conn();
-  QY_ASSIGN(Transaction tx, Transaction::begin(conn));
-  {
-    QY_ASSIGN(Statement st, conn.prepare(kSetPosition));
-    std::int64_t position = 0;
-    for (Id id : ids) {
-      position += kReorderStep;
-      st.reset();
-      st.bind_all(position, id);
-      QY_TRY(st.run());
-    }
-  }
-  QY_TRY(tx.commit());
+  QY_TRY(renumber_in_order(guard.conn(), kSetPosition, ids, kReorderStep));
   return Unit{};
 }
 

@@ -44,19 +44,8 @@ Result<Unit> delete_story_day(Ctx& ctx, Id id) {
 
 Result<Unit> reorder_story_days(Ctx& ctx, std::vector<Id> ids) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  Connection& conn = guard.conn();
-  QY_ASSIGN(Transaction tx, Transaction::begin(conn));
-  {
-    QY_ASSIGN(Statement st, conn.prepare(kSetDayNumber));
-    std::int64_t day_number = 0;
-    for (Id id : ids) {
-      ++day_number;
-      st.reset();
-      st.bind_all(day_number, id);
-      QY_TRY(st.run());
-    }
-  }
-  QY_TRY(tx.commit());
+  // Story days are numbered from 1 in the order of the list.
+  QY_TRY(renumber_in_order(guard.conn(), kSetDayNumber, ids, 1));
   return Unit{};
 }
 
