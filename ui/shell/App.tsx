@@ -5,6 +5,7 @@ import { useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { clearLastOpened, getAppSettings, openProject } from "./api/commands";
 import { appReducer, type AppDispatch, type AppState, initialAppState } from "./app/app-state";
+import { errorMessage } from "./api/errors";
 import { runStartup } from "./app/lifecycle";
 import { Dashboard } from "./dashboard/dashboard";
 import { ProjectView } from "./project/project-view";
@@ -29,11 +30,11 @@ export function App() {
     case "loading":
       return startupError === undefined ? <LoadingScreen /> : <StartupErrorScreen error={startupError} />;
     case "dashboard":
-      return <Dashboard settings={state.settings!} dispatch={dispatch} />;
+      return <Dashboard settings={state.settings} dispatch={dispatch} />;
     case "project-setup":
       return <SetupPlace state={state} dispatch={dispatch} />;
     case "project":
-      return <ProjectView meta={state.meta!} projectPath={state.settings!.last_opened_path} dispatch={dispatch} />;
+      return <ProjectView meta={state.meta} settings={state.settings} dispatch={dispatch} />;
   }
 }
 
@@ -55,7 +56,7 @@ function StartupErrorScreen({ error }: { error: unknown }) {
   return (
     <div className="flex min-h-full items-center justify-center bg-background p-8 text-foreground">
       <p role="alert" className="max-w-xl text-center text-sm break-words text-destructive">
-        {t("startup_settings_failed", { error: String(error) })}
+        {t("startup_settings_failed", { error: errorMessage(error) })}
       </p>
     </div>
   );
@@ -65,9 +66,15 @@ function StartupErrorScreen({ error }: { error: unknown }) {
  * The place of the setup wizard. Until the wizard exists it ends at once, as
  * its "Empty Project" choice does, with the settings and meta it received.
  */
-function SetupPlace({ state, dispatch }: { state: AppState; dispatch: AppDispatch }) {
+function SetupPlace({
+  state,
+  dispatch,
+}: {
+  state: Extract<AppState, { phase: "project-setup" }>;
+  dispatch: AppDispatch;
+}) {
   useEffect(() => {
-    dispatch({ type: "OPEN_SUCCESS", settings: state.settings!, meta: state.meta! });
+    dispatch({ type: "OPEN_SUCCESS", settings: state.settings, meta: state.meta });
   }, [state, dispatch]);
   return null;
 }

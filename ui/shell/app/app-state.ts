@@ -6,11 +6,12 @@ import type { AppSettings, ProjectMeta } from "../api/types";
 
 export type Phase = "loading" | "dashboard" | "project-setup" | "project";
 
-export interface AppState {
-  phase: Phase;
-  settings?: AppSettings;
-  meta?: ProjectMeta;
-}
+/** Each phase carries exactly what it guarantees: a project phase always has its meta. */
+export type AppState =
+  | { phase: "loading" }
+  | { phase: "dashboard"; settings: AppSettings }
+  | { phase: "project-setup"; settings: AppSettings; meta: ProjectMeta }
+  | { phase: "project"; settings: AppSettings; meta: ProjectMeta };
 
 export type AppAction =
   | { type: "SETTINGS_LOADED"; settings: AppSettings }

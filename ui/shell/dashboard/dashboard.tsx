@@ -11,11 +11,12 @@ import {
   getAppSettings,
   openProject,
   removeRecentProject,
-  renameProject,
 } from "../api/commands";
+import { errorMessage } from "../api/errors";
 import { type FileFilter, shell } from "../api/shell";
 import type { AppSettings, RecentProject } from "../api/types";
 import type { AppDispatch } from "../app/app-state";
+import { useRenameProject } from "../app/use-rename-project";
 import { Button } from "../kit/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../kit/dialog";
 import { Input } from "../kit/input";
@@ -51,7 +52,7 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
     try {
       await open(path);
     } catch (e) {
-      setError(t("dashboard_open_failed", { error: String(e) }));
+      setError(t("dashboard_open_failed", { error: errorMessage(e) }));
     }
   };
 
@@ -63,7 +64,7 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
       const meta = await createProject(path, titleFromPath(path));
       dispatch({ type: "CREATE_SUCCESS", settings: await getAppSettings(), meta });
     } catch (e) {
-      setError(t("dashboard_create_failed", { error: String(e) }));
+      setError(t("dashboard_create_failed", { error: errorMessage(e) }));
     }
   };
 
@@ -72,7 +73,7 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
     try {
       await open(project.path);
     } catch (e) {
-      setError(t("dashboard_open_failed", { error: String(e) }));
+      setError(t("dashboard_open_failed", { error: errorMessage(e) }));
       // A project that cannot be opened leaves the list; the message stays.
       try {
         await removeRecentProject(project.path);
@@ -95,7 +96,7 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
       await duplicateProjectFile(project.path, path, titleFromPath(path));
       dispatch({ type: "SETTINGS_LOADED", settings: await getAppSettings() });
     } catch (e) {
-      setError(t("dashboard_duplicate_failed", { error: String(e) }));
+      setError(t("dashboard_duplicate_failed", { error: errorMessage(e) }));
     }
   };
 
@@ -219,24 +220,15 @@ function RenameDialog({ target, onClose, dispatch }: RenameDialogProps) {
 function RenameForm({ target, onDone, dispatch }: { target: RenameTarget; onDone: () => void; dispatch: AppDispatch }) {
   const { t } = useTranslation();
   const [text, setText] = useState(target.title);
-  const [renaming, setRenaming] = useState(false);
-  const [renameError, setRenameError] = useState<string | null>(null);
+  const { rename, renaming, error: renameError, clearError } = useRenameProject((_meta, settings) =>
+    dispatch({ type: "SETTINGS_LOADED", settings }),
+  );
   const trimmed = text.trim();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (trimmed === "" || renaming) return;
-    setRenameError(null);
-    setRenaming(true);
-    try {
-      await renameProject(target.path, trimmed);
-      dispatch({ type: "SETTINGS_LOADED", settings: await getAppSettings() });
-      onDone();
-    } catch (e) {
-      setRenameError(t("rename_failed", { error: String(e) }));
-    } finally {
-      setRenaming(false);
-    }
+    if (await rename(target.path, trimmed)) onDone();
   };
 
   return (
@@ -254,7 +246,7 @@ function RenameForm({ target, onDone, dispatch }: { target: RenameTarget; onDone
             aria-invalid={renameError ? true : undefined}
             onChange={(event) => {
               setText(event.target.value);
-              setRenameError(null);
+              clearError();
             }}
           />
           {renameError && <p className="text-sm break-words text-destructive">{renameError}</p>}

@@ -15,7 +15,8 @@ import { type ReactNode, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { TextKey } from "../i18n/en";
 import { cn } from "../lib/cn";
-import { type ActiveView, navViewOf, type SetActiveView } from "./active-view";
+import { navViewOf } from "./active-view";
+import { useOpenProject } from "./open-project";
 
 type NavView = "scenes" | "story-days" | "characters" | "costumes" | "locations" | "overview" | "settings";
 
@@ -30,15 +31,10 @@ const NAV_ITEMS: { view: NavView; text: TextKey; icon: LucideIcon }[] = [
 
 const COLLAPSED_WIDTH = 56;
 
-interface SidebarProps {
-  projectTitle: string;
-  activeView: ActiveView;
-  setActiveView: SetActiveView;
-  onClose: () => void;
-}
-
-export function Sidebar({ projectTitle, activeView, setActiveView, onClose }: SidebarProps) {
+export function Sidebar({ onClose }: { onClose: () => void }) {
   const { t } = useTranslation();
+  const { meta, activeView, setActiveView } = useOpenProject();
+  const projectTitle = meta.title;
   const [collapsed, setCollapsed] = useState(false);
   const expandedWidth = useContentWidth(!collapsed);
   const highlighted = navViewOf(activeView.view);

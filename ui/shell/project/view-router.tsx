@@ -1,27 +1,19 @@
 // The screen of each view. The scenes, story-day, location and overview
 // screens and the character, continuity and costume screens are built
-// elsewhere; until they arrive their places stay empty.
+// elsewhere; until they arrive their places stay empty. Screens read the open
+// project through useOpenProject.
 
 import type { ReactNode } from "react";
-import type { ProjectMeta } from "../api/types";
-import type { AppDispatch } from "../app/app-state";
 import { SettingsScreen } from "../settings/settings-screen";
-import type { ActiveView, SetActiveView, ViewName } from "./active-view";
-
-export interface ViewRouterProps {
-  activeView: ActiveView;
-  setActiveView: SetActiveView;
-  projectTitle: string;
-  meta: ProjectMeta;
-  projectPath: string | null;
-  dispatch: AppDispatch;
-}
+import type { ActiveView, ViewName } from "./active-view";
 
 function EmptyPlace({ view }: { view: ViewName }) {
   return <div className="h-full" data-view={view} />;
 }
 
-const screens: { [V in ViewName]: (props: ViewRouterProps) => ReactNode } = {
+type ScreenOf<V extends ViewName> = (view: Extract<ActiveView, { view: V }>) => ReactNode;
+
+const screens: { [V in ViewName]: ScreenOf<V> } = {
   scenes: () => <EmptyPlace view="scenes" />,
   "story-days": () => <EmptyPlace view="story-days" />,
   characters: () => <EmptyPlace view="characters" />,
@@ -30,17 +22,16 @@ const screens: { [V in ViewName]: (props: ViewRouterProps) => ReactNode } = {
   "character-costumes": () => <EmptyPlace view="character-costumes" />,
   overview: () => <EmptyPlace view="overview" />,
   locations: () => <EmptyPlace view="locations" />,
-  settings: ({ meta, projectPath, dispatch }) => (
-    <SettingsScreen meta={meta} projectPath={projectPath} dispatch={dispatch} />
-  ),
+  settings: () => <SettingsScreen />,
 };
 
-export function ViewRouter(props: ViewRouterProps) {
+export function ViewRouter({ activeView }: { activeView: ActiveView }) {
   // Keyed by the view, so that switching unmounts the previous screen even
   // where two views share a component.
-  return <ViewScreen key={props.activeView.view} {...props} />;
+  return <ViewScreen key={activeView.view} activeView={activeView} />;
 }
 
-function ViewScreen(props: ViewRouterProps) {
-  return screens[props.activeView.view](props);
+function ViewScreen({ activeView }: { activeView: ActiveView }) {
+  const screen = screens[activeView.view] as (view: ActiveView) => ReactNode;
+  return screen(activeView);
 }

@@ -4,40 +4,34 @@
 
 import { type FormEvent, type ReactNode, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { getAppSettings, renameProject } from "../api/commands";
 import {
   useContinuityPrintMode,
   useCostumeSheetPrintMode,
   useSceneTableSettings,
 } from "../api/project-settings-hooks";
-import type { PrintMode, ProjectMeta } from "../api/types";
-import type { AppDispatch } from "../app/app-state";
+import type { PrintMode } from "../api/types";
+import { useRenameProject } from "../app/use-rename-project";
 import { LANGUAGE_OPTIONS } from "../dashboard/language-toggle";
 import { setLanguage } from "../i18n";
 import { Button } from "../kit/button";
 import { ChoiceGroup } from "../kit/choice-group";
 import { Input } from "../kit/input";
 import { Label } from "../kit/label";
+import { useOpenProject } from "../project/open-project";
 import { type Theme, useTheme } from "../theme";
 import { ZoomControls } from "../zoom/zoom-controls";
-
-interface SettingsScreenProps {
-  meta: ProjectMeta;
-  projectPath: string | null;
-  dispatch: AppDispatch;
-}
 
 const THEMES: Theme[] = ["light", "dark", "system"];
 const PRINT_MODES: PrintMode[] = ["notes", "costume", "both"];
 
-export function SettingsScreen({ meta, projectPath, dispatch }: SettingsScreenProps) {
+export function SettingsScreen() {
   const { t } = useTranslation();
   return (
     <div className="mx-auto max-w-5xl px-8 py-8">
       <h1 className="font-heading text-2xl font-semibold tracking-tight">{t("settings_heading")}</h1>
       <div className="mt-6 gap-5 lg:columns-2">
         <Section title={t("settings_project")}>
-          <ProjectRename meta={meta} projectPath={projectPath} dispatch={dispatch} />
+          <ProjectRename />
         </Section>
         <Section title={t("settings_appearance")}>
           <Appearance />
@@ -75,28 +69,21 @@ function Field({ legend, children }: { legend: string; children: ReactNode }) {
   );
 }
 
-function ProjectRename({ meta, projectPath, dispatch }: SettingsScreenProps) {
+function ProjectRename() {
   const { t } = useTranslation();
+  const { meta, path: projectPath, dispatch } = useOpenProject();
   const inputId = useId();
   const [text, setText] = useState(meta.title);
-  const [renaming, setRenaming] = useState(false);
-  const [renameError, setRenameError] = useState<string | null>(null);
+  const { rename, renaming, error: renameError, clearError } = useRenameProject((renamed, settings) =>
+    dispatch({ type: "PROJECT_RENAMED", settings, meta: renamed }),
+  );
   const trimmed = text.trim();
   const canRename = !renaming && trimmed !== "" && projectPath !== null && trimmed !== meta.title.trim();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (!canRename || projectPath === null) return;
-    setRenameError(null);
-    setRenaming(true);
-    try {
-      const renamed = await renameProject(projectPath, trimmed);
-      dispatch({ type: "PROJECT_RENAMED", settings: await getAppSettings(), meta: renamed });
-    } catch (e) {
-      setRenameError(t("rename_failed", { error: String(e) }));
-    } finally {
-      setRenaming(false);
-    }
+    await rename(projectPath, trimmed);
   };
 
   return (
@@ -110,7 +97,7 @@ function ProjectRename({ meta, projectPath, dispatch }: SettingsScreenProps) {
           aria-invalid={renameError ? true : undefined}
           onChange={(event) => {
             setText(event.target.value);
-            setRenameError(null);
+            clearError();
           }}
         />
         <Button type="submit" variant="outline" disabled={!canRename}>
