@@ -4,11 +4,16 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
+import { mutationsInFlight, settlePendingWrites } from "./app/pending-writes";
 import { ThemeProvider } from "./theme";
 
 // No options of its own: the rest of the interface relies on TanStack's
 // defaults (stale at once, three retries of a read, none of a write).
 const queryClient = new QueryClient();
+
+// The desktop window calls this before it closes (with a time limit of its
+// own), so that an edit still in a cell or a queue reaches the file.
+window.quilloryBeforeClose = () => settlePendingWrites(mutationsInFlight(queryClient));
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -47,6 +47,8 @@ export interface MessageHandler {
 declare global {
   interface Window {
     webkit?: { messageHandlers?: { quillory?: MessageHandler } };
+    /** Set by the page; the desktop window awaits it before it closes. */
+    quilloryBeforeClose?: () => Promise<void>;
   }
 }
 

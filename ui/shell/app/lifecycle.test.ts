@@ -98,6 +98,7 @@ describe("closing a project", () => {
     const log: string[] = [];
     const actions: AppAction[] = [];
     const calls = {
+      settleWrites: async () => void log.push("settleWrites"),
       closeProject: async () => {
         log.push("closeProject");
         if (close === "fails") throw "Lock poisoned";
@@ -116,14 +117,14 @@ describe("closing a project", () => {
   it("clears the whole cache after the backend closed, then shows the start screen", async () => {
     const { run, log, actions } = setup("ok", withLast);
     await run();
-    expect(log).toEqual(["closeProject", "clearCache", "getAppSettings"]);
+    expect(log).toEqual(["settleWrites", "closeProject", "clearCache", "getAppSettings"]);
     expect(actions).toEqual([{ type: "CLOSE_PROJECT", settings: withLast }]);
   });
 
   it("keeps the cache and the project view when the backend refuses", async () => {
     const { run, log, actions } = setup("fails", withLast);
     await run();
-    expect(log).toEqual(["closeProject"]);
+    expect(log).toEqual(["settleWrites", "closeProject"]);
     expect(actions).toEqual([]);
   });
 

@@ -44,6 +44,8 @@ export async function runStartup(calls: StartupCalls, dispatch: AppDispatch): Pr
 }
 
 export interface CloseCalls {
+  /** Resolves once every held edit is sent and no write is in flight. */
+  settleWrites(): Promise<void>;
   closeProject(): Promise<unknown>;
   clearCache(): void;
   getAppSettings(): Promise<AppSettings>;
@@ -61,9 +63,11 @@ const UNREADABLE_SETTINGS: AppSettings = {
 /**
  * Closes the open project. When the backend refuses, nothing changes and the
  * cache is kept; once it has closed, the whole cache goes, so that nothing of
- * this project shows for the next one.
+ * this project shows for the next one. Edits not yet written go first: the
+ * connection they need is the one being closed.
  */
 export async function closeOpenProject(calls: CloseCalls, dispatch: AppDispatch): Promise<void> {
+  await calls.settleWrites();
   try {
     await calls.closeProject();
   } catch {

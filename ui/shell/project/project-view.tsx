@@ -4,6 +4,7 @@ import { closeProject, getAppSettings } from "../api/commands";
 import type { AppSettings, ProjectMeta } from "../api/types";
 import type { AppDispatch } from "../app/app-state";
 import { closeOpenProject } from "../app/lifecycle";
+import { mutationsInFlight, settlePendingWrites } from "../app/pending-writes";
 import type { ActiveView } from "./active-view";
 import { type OpenProject, OpenProjectProvider } from "./open-project";
 import { Sidebar } from "./sidebar";
@@ -24,7 +25,15 @@ export function ProjectView({ meta, settings, dispatch }: ProjectViewProps) {
   );
 
   const onClose = () =>
-    void closeOpenProject({ closeProject, clearCache: () => queryClient.clear(), getAppSettings }, dispatch);
+    void closeOpenProject(
+      {
+        settleWrites: () => settlePendingWrites(mutationsInFlight(queryClient)),
+        closeProject,
+        clearCache: () => queryClient.clear(),
+        getAppSettings,
+      },
+      dispatch,
+    );
 
   return (
     <OpenProjectProvider value={project}>

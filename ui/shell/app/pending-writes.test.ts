@@ -1,0 +1,52 @@
+import { describe, expect, it } from "vitest";
+import { type InFlight, registerFlush, settlePendingWrites } from "./pending-writes";
+
+function counter(start: number): InFlight & { set(n: number): void } {
+  let n = start;
+  const listeners = new Set<() => void>();
+  return {
+    count: () => n,
+    subscribe(fn) {
+      listeners.add(fn);
+      return () => listeners.delete(fn);
+    },
+    set(value) {
+      n = value;
+      for (const fn of [...listeners]) fn();
+    },
+  };
+}
+
+describe("settlePendingWrites", () => {
+  it("runs every flush, a failing one included, and waits for the writes in flight", async () => {
+    const order: string[] = [];
+    const inFlight = counter(1);
+    const offA = registerFlush(async () => {
+      order.push("a");
+    });
+    const offB = registerFlush(() => Promise.reject(new Error("save failed")));
+    const offC = registerFlush(async () => {
+      order.push("c");
+      setTimeout(() => inFlight.set(0), 5);
+    });
+    let settled = false;
+    const done = settlePendingWrites(inFlight).then(() => (settled = true));
+    await new Promise((r) => setTimeout(r, 1));
+    expect(settled).toBe(false);
+    await done;
+    expect(order).toEqual(["a", "c"]);
+    offA();
+    offB();
+    offC();
+  });
+
+  it("a flush that was unregistered is not run", async () => {
+    let runs = 0;
+    const off = registerFlush(async () => {
+      runs++;
+    });
+    off();
+    await settlePendingWrites(counter(0));
+    expect(runs).toBe(0);
+  });
+});

@@ -1,0 +1,55 @@
+// Writes the interface holds or has started and must finish before the
+// project goes away: a cell still being edited, rows waiting in a save queue,
+// a command on its way. Whoever holds such writes registers a flush; closing
+// the project or the window awaits every flush, then every write in flight.
+
+export type Flush = () => Promise<void>;
+
+export interface InFlight {
+  /** How many writes have been sent and not yet answered. */
+  count(): number;
+  /** Calls back whenever that count may have changed; returns the unsubscribe. */
+  subscribe(onChange: () => void): () => void;
+}
+
+const flushes = new Set<Flush>();
+
+/** Registers a flush until the returned function is called. */
+export function registerFlush(flush: Flush): () => void {
+  flushes.add(flush);
+  return () => {
+    flushes.delete(flush);
+  };
+}
+
+function whenIdle(inFlight: InFlight): Promise<void> {
+  return new Promise((resolve) => {
+    if (inFlight.count() === 0) return resolve();
+    const stop = inFlight.subscribe(() => {
+      if (inFlight.count() !== 0) return;
+      stop();
+      resolve();
+    });
+  });
+}
+
+/**
+ * Runs every registered flush, then waits until no write is in flight. A flush
+ * commits what its holder has not sent yet and resolves when its queue is idle;
+ * one that fails does not stop the others (its holder shows its own error).
+ */
+export async function settlePendingWrites(inFlight: InFlight): Promise<void> {
+  await Promise.allSettled([...flushes].map((flush) => flush()));
+  await whenIdle(inFlight);
+}
+
+/** The mutation count of a TanStack query client, as the writes in flight. */
+export function mutationsInFlight(queryClient: {
+  isMutating(): number;
+  getMutationCache(): { subscribe(listener: () => void): () => void };
+}): InFlight {
+  return {
+    count: () => queryClient.isMutating(),
+    subscribe: (onChange) => queryClient.getMutationCache().subscribe(onChange),
+  };
+}
