@@ -1,11 +1,15 @@
-// The screen of each view. The scenes, story-day, location and overview
-// screens and the character, continuity and costume screens are built
-// elsewhere; until they arrive their places stay empty. Screens read the open
-// project through useOpenProject.
+// The screen of each view. The character, continuity and costume screens are
+// built elsewhere; until they arrive their places stay empty. Screens read the
+// open project through useOpenProject.
 
 import type { ReactNode } from "react";
+import { LocationsView } from "../../scenes/locations-screen";
+import { OverviewScreen } from "../../scenes/overview-screen";
+import { ScenesScreen } from "../../scenes/scenes-screen";
+import { StoryDaysScreen } from "../../scenes/story-days-screen";
 import { SettingsScreen } from "../settings/settings-screen";
 import type { ActiveView, ViewName } from "./active-view";
+import { useOpenProject } from "./open-project";
 
 function EmptyPlace({ view }: { view: ViewName }) {
   return <div className="h-full" data-view={view} />;
@@ -14,16 +18,21 @@ function EmptyPlace({ view }: { view: ViewName }) {
 type ScreenOf<V extends ViewName> = (view: Extract<ActiveView, { view: V }>) => ReactNode;
 
 const screens: { [V in ViewName]: ScreenOf<V> } = {
-  scenes: () => <EmptyPlace view="scenes" />,
-  "story-days": () => <EmptyPlace view="story-days" />,
+  scenes: () => <ScenesScreen />,
+  "story-days": () => <StoryDaysScreen />,
   characters: () => <EmptyPlace view="characters" />,
   "character-continuity": () => <EmptyPlace view="character-continuity" />,
   costumes: () => <EmptyPlace view="costumes" />,
   "character-costumes": () => <EmptyPlace view="character-costumes" />,
-  overview: () => <EmptyPlace view="overview" />,
-  locations: () => <EmptyPlace view="locations" />,
+  overview: () => <Overview />,
+  locations: () => <LocationsView />,
   settings: () => <SettingsScreen />,
 };
+
+function Overview() {
+  const { meta } = useOpenProject();
+  return <OverviewScreen projectTitle={meta.title} />;
+}
 
 export function ViewRouter({ activeView }: { activeView: ActiveView }) {
   // Keyed by the view, so that switching unmounts the previous screen even

@@ -1,0 +1,459 @@
+// The locations with their details, each with the scenes that use it. Names
+// are created, renamed and deleted here; scenes choose them elsewhere. Every
+// failed save or deletion shows the backend's message at the top.
+
+import { MapPinIcon, PencilIcon, PlusIcon, Trash2Icon } from "lucide-react";
+import { type FormEvent, type KeyboardEvent, type ReactNode, useEffect, useId, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useAllLocationDetails, useLocations, useScenes } from "../shell/api/read-hooks";
+import type { Location, LocationDetail, Scene } from "../shell/api/types";
+import {
+  useCreateLocation,
+  useCreateLocationDetail,
+  useDeleteLocation,
+  useDeleteLocationDetail,
+  useUpdateLocation,
+  useUpdateLocationDetail,
+} from "../shell/api/write-hooks";
+import { Button } from "../shell/kit/button";
+import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { Input } from "../shell/kit/input";
+import { Label } from "../shell/kit/label";
+import { ListRow } from "../shell/kit/list-row";
+import { LoadingView } from "../shell/kit/loading-view";
+import { useSaveError } from "../shell/lib/use-save-error";
+import { groupScenesByPlace, sceneNumbersText } from "./locations";
+import { SceneCountLine } from "./scene-count-line";
+
+const NO_SCENES: Scene[] = [];
+const NO_DETAILS: LocationDetail[] = [];
+
+export function LocationsView() {
+  const { t } = useTranslation();
+  return (
+    <div data-view="locations" className="flex h-full flex-col">
+      <div className="border-b px-8 py-4">
+        <h1 className="font-heading text-2xl font-semibold tracking-tight">{t("nav_locations")}</h1>
+      </div>
+      <div className="min-h-0 flex-1 overflow-auto">
+        <LocationsScreen />
+      </div>
+    </div>
+  );
+}
+
+type EditingLocation = null | "new" | number;
+interface EditingDetail {
+  locationId: number;
+  detailId: number | "new";
+}
+interface DetailToDelete {
+  detail: LocationDetail;
+  locationName: string;
+}
+
+export function LocationsScreen() {
+  const { t } = useTranslation();
+  const locationsQuery = useLocations();
+  const { data: details = NO_DETAILS } = useAllLocationDetails();
+  const { data: scenes = NO_SCENES } = useScenes();
+  const createLocation = useCreateLocation();
+  const updateLocation = useUpdateLocation();
+  const deleteLocation = useDeleteLocation();
+  const createDetail = useCreateLocationDetail();
+  const updateDetail = useUpdateLocationDetail();
+  const deleteDetail = useDeleteLocationDetail();
+  const { saveError, saveOpts, deleteOpts } = useSaveError();
+
+  const [editingLocation, setEditingLocation] = useState<EditingLocation>(null);
+  const [editingDetail, setEditingDetail] = useState<EditingDetail | null>(null);
+  const [locationToDelete, setLocationToDelete] = useState<Location | null>(null);
+  const [detailToDelete, setDetailToDelete] = useState<DetailToDelete | null>(null);
+  // The dialog bodies keep their text while the dialogs fade out.
+  const [deleteBody, setDeleteBody] = useState("");
+  const deleting = useRef(false);
+
+  const locations = locationsQuery.data;
+  const groups = useMemo(() => groupScenesByPlace(scenes), [scenes]);
+  const detailsByLocation = useMemo(() => {
+    const map = new Map<number, LocationDetail[]>();
+    for (const detail of details) {
+      const list = map.get(detail.location_id);
+      if (list) list.push(detail);
+      else map.set(detail.location_id, [detail]);
+    }
+    return map;
+  }, [details]);
+  const locationsById = useMemo(
+    () => new Map((locations ?? []).map((location) => [location.id, location.name])),
+    [locations],
+  );
+
+  // A form whose location went away (deleted here or pruned by a scene edit) closes.
+  useEffect(() => {
+    if (typeof editingLocation === "number" && locations && !locations.some((l) => l.id === editingLocation)) {
+      setEditingLocation(null);
+    }
+  }, [locations, editingLocation]);
+
+  if (locationsQuery.isLoading) return <LoadingView />;
+  if (!locations) return <p className="p-8 text-center text-sm text-muted-foreground">{t("error_loading_data")}</p>;
+
+  const pending =
+    createLocation.isPending || updateLocation.isPending || createDetail.isPending || updateDetail.isPending;
+
+  const saveLocation = (location: Location | null, name: string, notes: string | null) => {
+    const done = saveOpts(() => setEditingLocation(null));
+    if (location) updateLocation.mutate({ id: location.id, name, notes }, done);
+    else createLocation.mutate({ name, notes }, done);
+  };
+
+  const saveDetail = (locationId: number, detail: LocationDetail | null, name: string) => {
+    const done = saveOpts(() => setEditingDetail(null));
+    if (detail) updateDetail.mutate({ id: detail.id, name, locationId }, done);
+    else createDetail.mutate({ locationId, name }, done);
+  };
+
+  // Both dialogs close once the deletion has finished, whether or not it worked.
+  const afterDelete = () => {
+    deleting.current = false;
+    setLocationToDelete(null);
+    setDetailToDelete(null);
+  };
+  const confirmLocationDelete = () => {
+    if (!locationToDelete) return;
+    deleting.current = true;
+    deleteLocation.mutate(locationToDelete.id, deleteOpts(afterDelete));
+  };
+  const confirmDetailDelete = () => {
+    if (!detailToDelete) return;
+    deleting.current = true;
+    deleteDetail.mutate({ id: detailToDelete.detail.id, locationId: detailToDelete.detail.location_id }, deleteOpts(afterDelete));
+  };
+  const askLocationDelete = (location: Location) => {
+    const used = groups.byLocation.get(location.id) ?? NO_SCENES;
+    setDeleteBody(
+      used.length > 0 ? t("loc_delete_scenes", { scenes: sceneNumbersText(used) }) : t("loc_delete_no_scenes"),
+    );
+    setLocationToDelete(location);
+  };
+  const askDetailDelete = (location: Location, detail: LocationDetail) => {
+    const used = groups.byDetail.get(detail.id) ?? NO_SCENES;
+    setDeleteBody(
+      used.length > 0
+        ? t("loc_detail_delete_scenes", { scenes: sceneNumbersText(used) })
+        : t("loc_detail_delete_no_scenes"),
+    );
+    setDetailToDelete({ detail, locationName: location.name });
+  };
+  const onDialogOpenChange = (open: boolean) => {
+    if (open || deleting.current) return;
+    setLocationToDelete(null);
+    setDetailToDelete(null);
+  };
+
+  return (
+    <div className="mx-auto grid max-w-3xl gap-3 px-8 py-6">
+      {saveError && (
+        <p role="alert" className="text-sm break-words text-destructive">
+          {saveError}
+        </p>
+      )}
+      {locations.length === 0 && editingLocation !== "new" && (
+        <p className="py-10 text-center text-sm text-muted-foreground">{t("loc_empty")}</p>
+      )}
+
+      {locations.map((location) => {
+        const locationDetails = detailsByLocation.get(location.id) ?? NO_DETAILS;
+        const scenesWithoutDetail = groups.withoutDetail.get(location.id) ?? NO_SCENES;
+        const detailEditing = editingDetail?.locationId === location.id ? editingDetail.detailId : null;
+        return (
+          <section key={location.id} data-testid="location-block" aria-label={location.name} className="overflow-hidden rounded-lg border bg-surface">
+            {editingLocation === location.id ? (
+              <div className="p-3">
+                <LocationForm
+                  location={location}
+                  onSave={(name, notes) => saveLocation(location, name, notes)}
+                  onCancel={() => setEditingLocation(null)}
+                  isSaving={pending}
+                />
+              </div>
+            ) : (
+              <ListRow
+                className="rounded-none border-0 px-3 py-2.5 hover:bg-muted/40"
+                onClick={() => setEditingLocation(location.id)}
+                identifier={<MapPinIcon className="size-4 shrink-0 text-muted-foreground" />}
+                content={
+                  <div className="flex min-w-0 items-baseline gap-2">
+                    <span className="font-medium">{location.name}</span>
+                    {location.notes && (
+                      <span className="min-w-0 truncate text-sm text-muted-foreground italic">{location.notes}</span>
+                    )}
+                  </div>
+                }
+                actions={
+                  <RowActions
+                    editLabel={t("edit")}
+                    deleteLabel={t("loc_delete_title")}
+                    onEdit={() => setEditingLocation(location.id)}
+                    onDelete={() => askLocationDelete(location)}
+                  />
+                }
+              />
+            )}
+
+            <div className="grid gap-1 border-t bg-muted/40 py-2 pr-3 pl-9 dark:bg-muted/20">
+              {locationDetails.map((detail) => {
+                const detailScenes = groups.byDetail.get(detail.id) ?? NO_SCENES;
+                return (
+                  <div key={detail.id} className="grid gap-1">
+                    {detailEditing === detail.id ? (
+                      <LocationDetailForm
+                        detail={detail}
+                        onSave={(name) => saveDetail(location.id, detail, name)}
+                        onCancel={() => setEditingDetail(null)}
+                        isSaving={pending}
+                      />
+                    ) : (
+                      <ListRow
+                        className="border-0 px-2 py-1 text-sm hover:bg-background/60"
+                        onClick={() => setEditingDetail({ locationId: location.id, detailId: detail.id })}
+                        identifier={<span className="text-muted-foreground">–</span>}
+                        content={<span>{detail.name}</span>}
+                        actions={
+                          <RowActions
+                            editLabel={t("edit")}
+                            deleteLabel={t("loc_detail_delete_title")}
+                            onEdit={() => setEditingDetail({ locationId: location.id, detailId: detail.id })}
+                            onDelete={() => askDetailDelete(location, detail)}
+                          />
+                        }
+                      />
+                    )}
+                    {detailScenes.length > 0 && (
+                      <div className="pb-1 pl-6">
+                        <SceneCountLine scenes={detailScenes} locationsById={locationsById} />
+                      </div>
+                    )}
+                  </div>
+                );
+              })}
+              {detailEditing === "new" ? (
+                <LocationDetailForm
+                  detail={null}
+                  onSave={(name) => saveDetail(location.id, null, name)}
+                  onCancel={() => setEditingDetail(null)}
+                  isSaving={pending}
+                />
+              ) : (
+                <Button
+                  variant="ghost"
+                  size="xs"
+                  className="justify-self-start text-muted-foreground"
+                  onClick={() => setEditingDetail({ locationId: location.id, detailId: "new" })}
+                >
+                  <PlusIcon />
+                  {t("loc_detail_add")}
+                </Button>
+              )}
+            </div>
+
+            {scenesWithoutDetail.length > 0 && (
+              <div className="border-t px-3 py-2">
+                <SceneCountLine scenes={scenesWithoutDetail} locationsById={locationsById} />
+              </div>
+            )}
+          </section>
+        );
+      })}
+
+      {editingLocation === "new" ? (
+        <div className="rounded-lg border bg-surface p-3">
+          <LocationForm
+            location={null}
+            onSave={(name, notes) => saveLocation(null, name, notes)}
+            onCancel={() => setEditingLocation(null)}
+            isSaving={pending}
+          />
+        </div>
+      ) : (
+        <Button variant="outline" className="justify-self-start" onClick={() => setEditingLocation("new")}>
+          <PlusIcon />
+          {t("loc_add")}
+        </Button>
+      )}
+
+      <ConfirmDeleteDialog
+        open={locationToDelete !== null}
+        onOpenChange={onDialogOpenChange}
+        title={t("loc_delete_title")}
+        onConfirm={confirmLocationDelete}
+      >
+        {deleteBody}
+      </ConfirmDeleteDialog>
+      <ConfirmDeleteDialog
+        open={detailToDelete !== null}
+        onOpenChange={onDialogOpenChange}
+        title={t("loc_detail_delete_title")}
+        onConfirm={confirmDetailDelete}
+      >
+        {deleteBody}
+      </ConfirmDeleteDialog>
+    </div>
+  );
+}
+
+function RowActions({
+  editLabel,
+  deleteLabel,
+  onEdit,
+  onDelete,
+}: {
+  editLabel: string;
+  deleteLabel: string;
+  onEdit(): void;
+  onDelete(): void;
+}) {
+  return (
+    <>
+      <Button
+        variant="ghost"
+        size="icon-sm"
+        aria-label={editLabel}
+        onClick={(event) => {
+          event.stopPropagation();
+          onEdit();
+        }}
+      >
+        <PencilIcon />
+      </Button>
+      <Button
+        variant="ghost"
+        size="icon-sm"
+        aria-label={deleteLabel}
+        onClick={(event) => {
+          event.stopPropagation();
+          onDelete();
+        }}
+      >
+        <Trash2Icon />
+      </Button>
+    </>
+  );
+}
+
+function cancelOnEscape(onCancel: () => void) {
+  return (event: KeyboardEvent) => {
+    if (event.key !== "Escape") return;
+    event.preventDefault();
+    onCancel();
+  };
+}
+
+function FormButtons({ onCancel, canSave }: { onCancel(): void; canSave: boolean }) {
+  const { t } = useTranslation();
+  return (
+    <div className="flex justify-end gap-2">
+      <Button type="button" variant="outline" size="sm" onClick={onCancel}>
+        {t("cancel")}
+      </Button>
+      <Button type="submit" size="sm" disabled={!canSave}>
+        {t("save")}
+      </Button>
+    </div>
+  );
+}
+
+function LabelledField({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
+  return (
+    <div className="grid min-w-0 gap-1.5">
+      <Label htmlFor={htmlFor}>{label}</Label>
+      {children}
+    </div>
+  );
+}
+
+interface LocationFormProps {
+  location: Location | null;
+  onSave(name: string, notes: string | null): void;
+  onCancel(): void;
+  isSaving: boolean;
+}
+
+export function LocationForm({ location, onSave, onCancel, isSaving }: LocationFormProps) {
+  const { t } = useTranslation();
+  const id = useId();
+  const [name, setName] = useState(location?.name ?? "");
+  const [notes, setNotes] = useState(location?.notes ?? "");
+  const canSave = name.trim() !== "" && !isSaving;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!canSave) return;
+    onSave(name.trim(), notes.trim() || null);
+  };
+
+  return (
+    <form onSubmit={submit} onKeyDown={cancelOnEscape(onCancel)} className="grid gap-3" data-testid="location-form">
+      <div className="grid grid-cols-2 gap-3">
+        <LabelledField label={t("loc_name")} htmlFor={`${id}-name`}>
+          <Input
+            id={`${id}-name`}
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+            placeholder={t("loc_name_placeholder")}
+            autoFocus
+          />
+        </LabelledField>
+        <LabelledField label={t("loc_notes")} htmlFor={`${id}-notes`}>
+          <Input
+            id={`${id}-notes`}
+            value={notes}
+            onChange={(event) => setNotes(event.target.value)}
+            placeholder={t("loc_notes_placeholder")}
+          />
+        </LabelledField>
+      </div>
+      <FormButtons onCancel={onCancel} canSave={canSave} />
+    </form>
+  );
+}
+
+interface LocationDetailFormProps {
+  detail: LocationDetail | null;
+  onSave(name: string): void;
+  onCancel(): void;
+  isSaving: boolean;
+}
+
+export function LocationDetailForm({ detail, onSave, onCancel, isSaving }: LocationDetailFormProps) {
+  const { t } = useTranslation();
+  const id = useId();
+  const [name, setName] = useState(detail?.name ?? "");
+  const canSave = name.trim() !== "" && !isSaving;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (canSave) onSave(name.trim());
+  };
+
+  return (
+    <form
+      onSubmit={submit}
+      onKeyDown={cancelOnEscape(onCancel)}
+      className="grid gap-2 rounded-md bg-background p-2 pl-4 dark:bg-input/20"
+      data-testid="location-detail-form"
+    >
+      <LabelledField label={t("loc_detail_name")} htmlFor={`${id}-name`}>
+        <Input
+          id={`${id}-name`}
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+          placeholder={t("loc_detail_name_placeholder")}
+          autoFocus
+        />
+      </LabelledField>
+      <FormButtons onCancel={onCancel} canSave={canSave} />
+    </form>
+  );
+}

@@ -1,0 +1,335 @@
+// The inline form of one scene in the scene list. Save (or Enter) writes it,
+// Escape discards it, and a press outside the form writes it when anything
+// was changed. A form that goes away with changes (the view switches, the
+// project closes) writes them too, as a press outside would have.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { type FormEvent, type KeyboardEvent, type ReactNode, useEffect, useId, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { resolveSceneLocation } from "../shell/api/commands";
+import { errorMessage } from "../shell/api/errors";
+import { queryKeys } from "../shell/api/query-keys";
+import type { Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
+import { registerFlush } from "../shell/app/pending-writes";
+import { Button } from "../shell/kit/button";
+import { Input } from "../shell/kit/input";
+import { Label } from "../shell/kit/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
+import { Separator } from "../shell/kit/separator";
+import { cn } from "../shell/lib/cn";
+import { useClickOutside } from "../shell/lib/use-click-outside";
+import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { SceneCharactersField } from "./scene-characters-field";
+import {
+  BASELINE_CONDITION_VALUES,
+  enumLabelKey,
+  INT_EXT_VALUES,
+  NONE_SELECT_VALUE,
+  type SceneEnumValue,
+  TIME_OF_DAY_VALUES,
+  WEATHER_VALUES,
+} from "./scene-enums";
+import {
+  detailNamesFor,
+  formValuesDiffer,
+  formValuesToSceneInput,
+  locationToResolve,
+  type SceneFormValues,
+  type SceneLocationIds,
+  sceneToFormValues,
+} from "./scene-form-values";
+
+export interface SceneEditFormProps {
+  scene: Scene;
+  storyDays: readonly StoryDay[];
+  locations: readonly Location[];
+  allLocationDetails: readonly LocationDetail[];
+  /** Writes the scene; the form is closed by its owner when this succeeds. */
+  onSave(input: SceneInput): Promise<void>;
+  onCancel(): void;
+  isSaving: boolean;
+  /** Reports a failure of a save that finished after the form was closed. */
+  onLateFailure?(message: string): void;
+}
+
+// The value of each field draws it on the plain background, an empty one stays transparent.
+const filledClass = (value: string) =>
+  value !== "" && value !== NONE_SELECT_VALUE ? "bg-background dark:bg-input/40" : "bg-transparent dark:bg-transparent";
+
+export function SceneEditForm({
+  scene,
+  storyDays,
+  locations,
+  allLocationDetails,
+  onSave,
+  onCancel,
+  isSaving,
+  onLateFailure,
+}: SceneEditFormProps) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const formRef = useRef<HTMLFormElement>(null);
+  const ids = useId();
+  // The values the form opened with: a refetch of the scene list while the
+  // form is open must not count as a change, nor overwrite what is typed.
+  const [initial] = useState(() => sceneToFormValues(scene, locations, allLocationDetails));
+  const [values, setValues] = useState(initial);
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const latest = useRef({ values, closed: false, mounted: true });
+  latest.current.values = values;
+  const running = useRef<Promise<void> | null>(null);
+
+  const set = <K extends keyof SceneFormValues>(key: K, value: SceneFormValues[K]) => {
+    setError(null);
+    setValues((current) => ({
+      ...current,
+      [key]: value,
+      ...(key === "location_name" ? { location_detail_name: "" } : {}),
+    }));
+  };
+
+  const save = useStableCallback((): Promise<void> => {
+    if (running.current) return running.current;
+    const submitted = latest.current.values;
+    setBusy(true);
+    setError(null);
+    const run = (async () => {
+      try {
+        let locationIds: SceneLocationIds = { location_id: null, location_detail_id: null };
+        const wanted = locationToResolve(submitted);
+        if (wanted) {
+          locationIds = await resolveSceneLocation(wanted.name, wanted.detailName);
+          void queryClient.invalidateQueries({ queryKey: queryKeys.locations });
+          void queryClient.invalidateQueries({ queryKey: queryKeys.allLocationDetails });
+        }
+        await onSave(formValuesToSceneInput(scene.id, submitted, locationIds));
+        latest.current.closed = true;
+      } catch (failure) {
+        const message = t("setup_save_failed", { error: errorMessage(failure) });
+        if (latest.current.mounted) setError(message);
+        else onLateFailure?.(message);
+      } finally {
+        running.current = null;
+        if (latest.current.mounted) setBusy(false);
+      }
+    })();
+    running.current = run;
+    return run;
+  });
+
+  // What a press outside would do, for whoever needs the form settled first.
+  const flush = useStableCallback((): Promise<void> => {
+    if (running.current) return running.current;
+    if (!latest.current.closed && formValuesDiffer(initial, latest.current.values)) return save();
+    return Promise.resolve();
+  });
+
+  useEffect(() => {
+    latest.current.mounted = true;
+    const unregister = registerFlush(flush);
+    return () => {
+      latest.current.mounted = false;
+      unregister();
+      void flush();
+    };
+  }, [flush]);
+
+  useClickOutside(
+    formRef,
+    useStableCallback(() => {
+      if (formValuesDiffer(initial, latest.current.values)) void save();
+    }),
+  );
+
+  const cancel = () => {
+    latest.current.closed = true;
+    onCancel();
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
+    // Escape inside an open list or picker closes that layer alone; those live in portals outside the form.
+    if (event.key !== "Escape" || !formRef.current?.contains(event.target as Node)) return;
+    event.preventDefault();
+    cancel();
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void save();
+  };
+
+  const detailNames = detailNamesFor(values.location_name, locations, allLocationDetails);
+  const text = (key: keyof SceneFormValues) => ({
+    id: `${ids}-${key}`,
+    value: values[key],
+    onChange: (event: { target: { value: string } }) => set(key, event.target.value),
+    className: filledClass(values[key]),
+  });
+
+  return (
+    <form
+      ref={formRef}
+      onSubmit={submit}
+      onKeyDown={onKeyDown}
+      data-testid="scene-edit-form"
+      className="grid gap-3 rounded-lg border bg-muted/60 p-4 shadow-sm dark:bg-muted/30"
+    >
+      <div className="grid grid-cols-[80px_80px_minmax(0,1fr)_140px] gap-3">
+        <Field label={t("scene_number")} htmlFor={`${ids}-scene_number`}>
+          <Input {...text("scene_number")} placeholder="1A" autoFocus />
+        </Field>
+        <Field label={t("scene_episode")} htmlFor={`${ids}-episode`}>
+          <Input {...text("episode")} placeholder={t("scene_episode")} />
+        </Field>
+        <Field label={t("scene_story_day")} htmlFor={`${ids}-story_day_id`}>
+          <Select value={values.story_day_id} onValueChange={(value) => set("story_day_id", value)}>
+            <SelectTrigger id={`${ids}-story_day_id`} className={cn("w-full data-[size=default]:h-8", filledClass(values.story_day_id))}>
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent>
+              <SelectItem value={NONE_SELECT_VALUE}>{t("scene_none")}</SelectItem>
+              {storyDays.map((day) => (
+                <SelectItem key={day.id} value={String(day.id)}>
+                  {t("scenes_day_header", { number: day.day_number })}
+                  {day.title ? ` — ${day.title}` : ""}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </Field>
+        <Field label={t("scene_shoot_date")} htmlFor={`${ids}-shooting_date`}>
+          <Input {...text("shooting_date")} type="date" />
+        </Field>
+      </div>
+
+      <div className="grid grid-cols-4 gap-3">
+        <EnumSelectField
+          label={t("scene_int_ext")}
+          value={values.int_ext}
+          values={INT_EXT_VALUES}
+          onChange={(value) => set("int_ext", value)}
+        />
+        <EnumSelectField
+          label={t("scene_time_of_day")}
+          value={values.time_of_day}
+          values={TIME_OF_DAY_VALUES}
+          onChange={(value) => set("time_of_day", value)}
+        />
+        <Field label={t("scene_location")} htmlFor={`${ids}-location_name`}>
+          <Input {...text("location_name")} list={`${ids}-locations`} placeholder={t("scene_location_placeholder")} />
+          <datalist id={`${ids}-locations`}>
+            {locations.map((location) => (
+              <option key={location.id} value={location.name} />
+            ))}
+          </datalist>
+        </Field>
+        <Field label={t("scene_location_detail")} htmlFor={`${ids}-location_detail_name`}>
+          <Input
+            {...text("location_detail_name")}
+            list={`${ids}-details`}
+            placeholder={t("scene_location_detail_placeholder")}
+            disabled={values.location_name.trim() === ""}
+          />
+          <datalist id={`${ids}-details`}>
+            {detailNames.map((name) => (
+              <option key={name} value={name} />
+            ))}
+          </datalist>
+        </Field>
+      </div>
+
+      <Field label={t("scene_title")} htmlFor={`${ids}-title`}>
+        <Input {...text("title")} placeholder={t("scene_title_placeholder")} />
+      </Field>
+      <Field label={t("scene_synopsis")} htmlFor={`${ids}-synopsis`}>
+        <textarea
+          {...text("synopsis")}
+          rows={3}
+          placeholder={t("scene_synopsis_placeholder")}
+          className={cn(
+            "w-full min-w-0 resize-y rounded-lg border border-input px-2.5 py-1.5 text-base outline-none placeholder:text-muted-foreground focus-visible:border-ring focus-visible:ring-3 focus-visible:ring-ring/50 md:text-sm",
+            filledClass(values.synopsis),
+          )}
+        />
+      </Field>
+      <Field label={t("scene_notes")} htmlFor={`${ids}-notes`}>
+        <Input {...text("notes")} placeholder={t("scene_notes_placeholder")} />
+      </Field>
+
+      <div className="grid grid-cols-3 gap-3">
+        <Field label={t("scene_pages")} htmlFor={`${ids}-page_count`}>
+          <Input {...text("page_count")} placeholder={t("scene_pages_placeholder")} />
+        </Field>
+        <EnumSelectField
+          label={t("scene_weather")}
+          value={values.weather}
+          values={WEATHER_VALUES}
+          onChange={(value) => set("weather", value)}
+        />
+        <EnumSelectField
+          label={t("scene_baseline")}
+          value={values.baseline_condition}
+          values={BASELINE_CONDITION_VALUES}
+          onChange={(value) => set("baseline_condition", value)}
+        />
+      </div>
+
+      <SceneCharactersField sceneId={scene.id} />
+
+      <Separator />
+      {error && (
+        <p role="alert" className="text-sm break-words text-destructive">
+          {error}
+        </p>
+      )}
+      <div className="flex justify-end gap-2">
+        <Button type="button" variant="outline" onClick={cancel}>
+          {t("cancel")}
+        </Button>
+        <Button type="submit" disabled={busy || isSaving}>
+          {t("save")}
+        </Button>
+      </div>
+    </form>
+  );
+}
+
+function Field({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
+  return (
+    <div className="grid min-w-0 content-start gap-1.5">
+      <Label htmlFor={htmlFor}>{label}</Label>
+      {children}
+    </div>
+  );
+}
+
+interface EnumSelectFieldProps {
+  label: string;
+  value: string;
+  values: readonly SceneEnumValue[];
+  onChange(value: string): void;
+}
+
+export function EnumSelectField({ label, value, values, onChange }: EnumSelectFieldProps) {
+  const { t } = useTranslation();
+  const id = useId();
+  return (
+    <Field label={label} htmlFor={id}>
+      <Select value={value} onValueChange={onChange}>
+        <SelectTrigger id={id} className={cn("w-full data-[size=default]:h-8", filledClass(value))}>
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          <SelectItem value={NONE_SELECT_VALUE}>—</SelectItem>
+          {values.map((option) => (
+            <SelectItem key={option} value={option}>
+              {t(enumLabelKey(option))}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </Field>
+  );
+}

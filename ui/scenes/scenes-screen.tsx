@@ -1,0 +1,332 @@
+// The scenes view: the scene table and the scene list in two tabs, under one
+// bar with the filters, the renumbering by episode and scene number, and the
+// adding of a scene. Only the active tab is mounted, so leaving the table tab
+// removes the table, which saves what it still holds.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { ArrowUpDownIcon, PlusIcon } from "lucide-react";
+import { type Dispatch, type SetStateAction, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { listScenes } from "../shell/api/commands";
+import { errorMessage } from "../shell/api/errors";
+import { queryKeys } from "../shell/api/query-keys";
+import {
+  useAllCharacters,
+  useAllLocationDetails,
+  useLocations,
+  useSceneCharactersMap,
+  useScenes,
+  useStoryDays,
+} from "../shell/api/read-hooks";
+import type { Character, Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
+import { useDeleteScene, useInsertSceneAfter, useReorderScenes, useUpdateScene } from "../shell/api/write-hooks";
+import { mutationsInFlight, settlePendingWrites } from "../shell/app/pending-writes";
+import { Button } from "../shell/kit/button";
+import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { LoadingView } from "../shell/kit/loading-view";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shell/kit/tabs";
+import { CharacterFilter } from "./character-filter";
+import { collectEpisodes, filterScenesByEpisode, toggled } from "./episode-filter";
+import { EpisodeFilter } from "./episode-filter-control";
+import { SceneEditForm } from "./scene-edit-form";
+import { SceneListRow } from "./scene-list-row";
+import { naturalSceneOrder } from "./scene-order";
+import { SceneColumnsMenu, SceneTableLoader } from "./scene-table-loader";
+import { useVirtualRows, VirtualRows } from "./virtual-rows";
+
+type ScenesTab = "table" | "list";
+
+const NO_SCENES: Scene[] = [];
+const NO_DAYS: StoryDay[] = [];
+const NO_LOCATIONS: Location[] = [];
+const NO_DETAILS: LocationDetail[] = [];
+const NO_CHARACTERS: Character[] = [];
+
+export function ScenesScreen() {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const scenesQuery = useScenes();
+  const storyDaysQuery = useStoryDays();
+  const { data: allCharacters = NO_CHARACTERS } = useAllCharacters();
+  const insertScene = useInsertSceneAfter();
+  const reorderScenes = useReorderScenes();
+
+  const [tab, setTab] = useState<ScenesTab>("table");
+  const [editingId, setEditingId] = useState<number | null>(null);
+  const [revealId, setRevealId] = useState<number | null>(null);
+  const [episodeFilter, setEpisodeFilter] = useState<ReadonlySet<string>>(new Set());
+  const [characterFilter, setCharacterFilter] = useState<ReadonlySet<number>>(new Set());
+  const [reorderCount, setReorderCount] = useState(0);
+  const [reordering, setReordering] = useState(false);
+  const [actionError, setActionError] = useState<string | null>(null);
+
+  const scenes = scenesQuery.data ?? NO_SCENES;
+  const episodes = useMemo(() => collectEpisodes(scenes), [scenes]);
+
+  if (scenesQuery.isLoading || storyDaysQuery.isLoading) return <LoadingView />;
+  if ((scenesQuery.isError && !scenesQuery.data) || (storyDaysQuery.isError && !storyDaysQuery.data)) {
+    return (
+      <div data-view="scenes" className="flex h-full items-center justify-center p-8 text-sm text-muted-foreground">
+        {t("error_loading_data")}
+      </div>
+    );
+  }
+
+  const fail = (error: unknown) => setActionError(t("setup_save_failed", { error: errorMessage(error) }));
+
+  // Renumbers every scene, whatever the filter shows. Saves still held by a
+  // table or a form go first, so that the order is taken from what they wrote.
+  const reorder = async () => {
+    setReordering(true);
+    setActionError(null);
+    try {
+      await settlePendingWrites(mutationsInFlight(queryClient));
+      const fresh = await queryClient
+        .fetchQuery({ queryKey: queryKeys.scenes, queryFn: listScenes })
+        .catch(() => undefined);
+      await reorderScenes.mutateAsync(naturalSceneOrder(fresh ?? scenes));
+      await queryClient.refetchQueries({ queryKey: queryKeys.scenes });
+      setReorderCount((count) => count + 1);
+    } catch (error) {
+      fail(error);
+    } finally {
+      setReordering(false);
+    }
+  };
+
+  // A new scene goes after the last scene of the whole list, filtered or not.
+  const addScene = () => {
+    setActionError(null);
+    insertScene.mutate(scenes.at(-1)?.id ?? null, {
+      onSuccess: (scene) => {
+        setEditingId(scene.id);
+        setRevealId(scene.id);
+      },
+      onError: fail,
+    });
+  };
+
+  return (
+    <Tabs
+      value={tab}
+      onValueChange={(value) => setTab(value as ScenesTab)}
+      data-view="scenes"
+      className="h-full gap-0"
+    >
+      <div className="flex flex-wrap items-center gap-2 border-b px-4 py-2">
+        <TabsList>
+          <TabsTrigger value="table">{t("bulk_edit_table_label")}</TabsTrigger>
+          <TabsTrigger value="list">{t("scenes_heading")}</TabsTrigger>
+        </TabsList>
+        <div className="ml-auto flex flex-wrap items-center justify-end gap-2">
+          <EpisodeFilter
+            episodes={episodes}
+            selectedEpisodes={episodeFilter}
+            onToggle={(episode) => setEpisodeFilter((set) => toggled(set, episode))}
+            onClear={() => setEpisodeFilter(new Set())}
+          />
+          {tab === "table" && (
+            <>
+              <CharacterFilter
+                allCharacters={allCharacters}
+                selectedIds={characterFilter}
+                onToggle={(id) => setCharacterFilter((set) => toggled(set, id))}
+                onClear={() => setCharacterFilter(new Set())}
+              />
+              <SceneColumnsMenu />
+            </>
+          )}
+          <Button variant="outline" size="sm" disabled={reordering || scenes.length === 0} onClick={() => void reorder()}>
+            <ArrowUpDownIcon />
+            {t("scenes_sort_reorder")}
+          </Button>
+          {tab === "list" && (
+            <Button size="sm" disabled={insertScene.isPending} onClick={addScene}>
+              <PlusIcon />
+              {t("scenes_add_scene")}
+            </Button>
+          )}
+        </div>
+      </div>
+      {actionError && (
+        <p role="alert" className="border-b px-4 py-2 text-sm break-words text-destructive">
+          {actionError}
+        </p>
+      )}
+      <TabsContent value="table" className="min-h-0 overflow-auto">
+        <SceneTableLoader
+          key={reorderCount}
+          externalEpisodeFilter={episodeFilter}
+          externalCharacterFilter={characterFilter}
+        />
+      </TabsContent>
+      <TabsContent value="list" className="min-h-0">
+        <SceneList
+          scenes={scenes}
+          storyDays={storyDaysQuery.data ?? NO_DAYS}
+          episodeFilter={episodeFilter}
+          editingId={editingId}
+          setEditingId={setEditingId}
+          revealId={revealId}
+          onRevealed={() => setRevealId(null)}
+          onLateFailure={setActionError}
+        />
+      </TabsContent>
+    </Tabs>
+  );
+}
+
+interface SceneListProps {
+  scenes: readonly Scene[];
+  storyDays: readonly StoryDay[];
+  episodeFilter: ReadonlySet<string>;
+  editingId: number | null;
+  setEditingId: Dispatch<SetStateAction<number | null>>;
+  /** A scene to scroll into view once it is listed (a scene just added). */
+  revealId: number | null;
+  onRevealed(): void;
+  onLateFailure(message: string): void;
+}
+
+function SceneList({
+  scenes,
+  storyDays,
+  episodeFilter,
+  editingId,
+  setEditingId,
+  revealId,
+  onRevealed,
+  onLateFailure,
+}: SceneListProps) {
+  const { t } = useTranslation();
+  const { data: locations = NO_LOCATIONS } = useLocations();
+  const { data: details = NO_DETAILS } = useAllLocationDetails();
+  const { sceneCharactersMap } = useSceneCharactersMap();
+  const updateScene = useUpdateScene();
+  const deleteScene = useDeleteScene();
+  const scrollRef = useRef<HTMLDivElement>(null);
+
+  const [toDelete, setToDelete] = useState<Scene | null>(null);
+  // The body keeps its scene while the dialog fades out.
+  const [deleteName, setDeleteName] = useState("");
+  const [deleteError, setDeleteError] = useState<string | null>(null);
+  const deleting = useRef(false);
+
+  const shown = useMemo(() => filterScenesByEpisode(scenes, episodeFilter), [scenes, episodeFilter]);
+  const dayNumbers = useMemo(() => new Map(storyDays.map((day) => [day.id, day.day_number])), [storyDays]);
+  const locationNames = useMemo(() => new Map(locations.map((location) => [location.id, location.name])), [locations]);
+  const detailNames = useMemo(() => new Map(details.map((detail) => [detail.id, detail.name])), [details]);
+
+  const editIndex = editingId === null ? -1 : shown.findIndex((scene) => scene.id === editingId);
+  const virtualizer = useVirtualRows({
+    count: shown.length,
+    scrollRef,
+    estimateSize: 64,
+    getItemKey: useCallback((index: number) => shown[index].id, [shown]),
+    keepIndex: editIndex,
+  });
+
+  useEffect(() => {
+    if (revealId === null) return;
+    const index = shown.findIndex((scene) => scene.id === revealId);
+    if (index === -1) return;
+    virtualizer.scrollToIndex(index, { align: "center" });
+    onRevealed();
+  }, [revealId, shown, virtualizer, onRevealed]);
+
+  const onEdit = useCallback((scene: Scene) => setEditingId(scene.id), [setEditingId]);
+  const onDelete = useCallback((scene: Scene) => {
+    setDeleteError(null);
+    setDeleteName(scene.scene_number || "(untitled)");
+    setToDelete(scene);
+  }, []);
+  const closeForm = useCallback(
+    (id: number) => setEditingId((current) => (current === id ? null : current)),
+    [setEditingId],
+  );
+  const { mutateAsync: update } = updateScene;
+  const saveScene = useCallback(
+    async (input: SceneInput) => {
+      await update(input);
+      closeForm(input.id);
+    },
+    [update, closeForm],
+  );
+
+  const confirmDelete = () => {
+    if (!toDelete) return;
+    deleting.current = true;
+    setDeleteError(null);
+    deleteScene.mutate(toDelete.id, {
+      onSuccess: () => setToDelete(null),
+      onError: (error) => setDeleteError(t("setup_save_failed", { error: errorMessage(error) })),
+      onSettled: () => {
+        deleting.current = false;
+      },
+    });
+  };
+
+  if (scenes.length === 0) {
+    return (
+      <div className="flex h-full items-center justify-center p-8 text-center text-sm text-muted-foreground">
+        {t("scenes_empty")}
+      </div>
+    );
+  }
+
+  return (
+    <div ref={scrollRef} className="h-full overflow-auto" data-testid="scene-list">
+      <VirtualRows
+        virtualizer={virtualizer}
+        className="mx-4 my-3"
+        renderRow={(index) => {
+          const scene = shown[index];
+          return (
+            <div className="pb-2">
+              {scene.id === editingId ? (
+                <SceneEditForm
+                  scene={scene}
+                  storyDays={storyDays}
+                  locations={locations}
+                  allLocationDetails={details}
+                  onSave={saveScene}
+                  onCancel={() => closeForm(scene.id)}
+                  isSaving={updateScene.isPending}
+                  onLateFailure={onLateFailure}
+                />
+              ) : (
+                <SceneListRow
+                  scene={scene}
+                  characters={sceneCharactersMap.get(scene.id) ?? NO_CHARACTERS}
+                  storyDayNumber={scene.story_day_id === null ? null : (dayNumbers.get(scene.story_day_id) ?? null)}
+                  locationName={scene.location_id === null ? null : (locationNames.get(scene.location_id) ?? null)}
+                  locationDetailName={
+                    scene.location_detail_id === null ? null : (detailNames.get(scene.location_detail_id) ?? null)
+                  }
+                  onEdit={onEdit}
+                  onDelete={onDelete}
+                />
+              )}
+            </div>
+          );
+        }}
+      />
+      <ConfirmDeleteDialog
+        open={toDelete !== null}
+        onOpenChange={(open) => {
+          // The dialog stays while the deletion runs, and after a failure shows why.
+          if (!open && !deleting.current) setToDelete(null);
+        }}
+        title={t("scenes_delete_title")}
+        onConfirm={confirmDelete}
+      >
+        <p>{t("scenes_delete_body", { name: deleteName })}</p>
+        {deleteError && (
+          <p role="alert" className="mt-2 break-words text-destructive">
+            {deleteError}
+          </p>
+        )}
+      </ConfirmDeleteDialog>
+    </div>
+  );
+}
