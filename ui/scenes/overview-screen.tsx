@@ -22,8 +22,11 @@ import { overviewSceneLabel, splitPrincipals } from "./overview";
 import { shorthandLabel } from "./shorthand";
 import { useVirtualRows, VirtualRows } from "./virtual-rows";
 
-/** The share of the width of the scene, location, synopsis and characters columns. */
-export const OVERVIEW_GRID_COLUMNS = "15% 20% 30% 35%";
+/**
+ * The scene, location, synopsis and characters columns share the width as
+ * 15, 20, 30 and 35 percent; as fractions, so the gaps between them fit.
+ */
+export const OVERVIEW_GRID_COLUMNS = "minmax(0,15fr) minmax(0,20fr) minmax(0,30fr) minmax(0,35fr)";
 
 /** What the export is handed: the days and unassigned scenes as filtered on screen. */
 export interface OverviewExportContent {

@@ -4,7 +4,7 @@
 // project closes) writes them too, as a press outside would have.
 
 import { useQueryClient } from "@tanstack/react-query";
-import { type FormEvent, type KeyboardEvent, type ReactNode, useEffect, useId, useRef, useState } from "react";
+import { type FormEvent, type KeyboardEvent, memo, type ReactNode, useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { resolveSceneLocation } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
@@ -56,7 +56,8 @@ export interface SceneEditFormProps {
 const filledClass = (value: string) =>
   value !== "" && value !== NONE_SELECT_VALUE ? "bg-background dark:bg-input/40" : "bg-transparent dark:bg-transparent";
 
-export function SceneEditForm({
+// Memoised: the list around it re-renders on every scroll frame.
+export const SceneEditForm = memo(function SceneEditForm({
   scene,
   storyDays,
   locations,
@@ -294,7 +295,7 @@ export function SceneEditForm({
       </div>
     </form>
   );
-}
+});
 
 function Field({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
   return (

@@ -244,6 +244,7 @@ function SceneList({
     (id: number) => setEditingId((current) => (current === id ? null : current)),
     [setEditingId],
   );
+  const cancelEdit = useCallback(() => setEditingId(null), [setEditingId]);
   const { mutateAsync: update } = updateScene;
   const saveScene = useCallback(
     async (input: SceneInput) => {
@@ -290,7 +291,7 @@ function SceneList({
                   locations={locations}
                   allLocationDetails={details}
                   onSave={saveScene}
-                  onCancel={() => closeForm(scene.id)}
+                  onCancel={cancelEdit}
                   isSaving={updateScene.isPending}
                   onLateFailure={onLateFailure}
                 />
