@@ -106,7 +106,8 @@ export const SceneEditForm = memo(function SceneEditForm({
           void queryClient.invalidateQueries({ queryKey: queryKeys.allLocationDetails });
         }
         await onSave(formValuesToSceneInput(scene.id, submitted, locationIds));
-        latest.current.closed = true;
+        // What was typed while the save ran is still to be written when the form goes.
+        latest.current.closed = !formValuesDiffer(submitted, latest.current.values);
       } catch (failure) {
         const message = t("setup_save_failed", { error: errorMessage(failure) });
         if (latest.current.mounted) setError(message);

@@ -5,7 +5,9 @@
 // messages are fixed English sentences in both interface languages.
 
 import type { IntExt, TimeOfDay } from "../shell/api/types";
-import type { TextKey } from "../shell/i18n/en";
+import { shorthandLabel, type Translate } from "./shorthand-label";
+
+export { shorthandLabel, type Translate };
 
 export const INT_EXT_CODES: Readonly<Record<string, IntExt>> = {
   I: "INT",
@@ -80,20 +82,6 @@ export function parseShorthand(text: string): ShorthandResult {
 }
 
 export const isShorthandError = (result: ShorthandResult): result is { error: string } => "error" in result;
-
-export type Translate = (key: TextKey) => string;
-
-/** The labels of the values present, joined by "/": INT/DAY in English, I/T in German. */
-export function shorthandLabel(
-  intExt: IntExt | null | undefined,
-  timeOfDay: TimeOfDay | null | undefined,
-  translate: Translate,
-): string {
-  const parts: string[] = [];
-  if (intExt) parts.push(translate(`shorthand_${intExt}`));
-  if (timeOfDay) parts.push(translate(`shorthand_${timeOfDay}`));
-  return parts.join("/");
-}
 
 /** A text that parses becomes the label of its pair in the current language; anything else stays as typed. */
 export function normalizeShorthand(text: string, translate: Translate): string {
