@@ -18,7 +18,7 @@ import { expect, openApp, test } from "../browser/fixtures";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const generator = path.resolve(here, "../../build/bench/quillory-generate");
 const cached = process.env.QUILLORY_BENCH_PROJECT ?? "/dev/shm/quillory-scene-screens.db";
-const ROUNDS = 5;
+const ROUNDS = 7;
 
 function largeProduction(): string {
   if (!fs.existsSync(cached)) execFileSync(generator, [cached], { stdio: "inherit" });
@@ -55,6 +55,8 @@ const count = (selector: string) => `document.querySelectorAll(${JSON.stringify(
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (ms: number) => `${Math.round(ms)} ms`;
+// On a shared machine the fastest round shows what the page itself costs.
+const fmtRounds = (values: number[]) => `${fmt(median(values))} (fastest ${fmt(Math.min(...values))})`;
 
 const figures: [string, string][] = [];
 const report = (what: string, value: string) => {
@@ -103,8 +105,8 @@ test("scene screens on the large production", async ({ page, server }) => {
     await page.getByRole("tab", { name: "Table" }).click();
     listTabRounds.push(await timeInPage(page, pressTab("list"), count('[data-testid="scene-list"] .group')));
   }
-  report("Scenes click to the first scene-list row (median of 5)", fmt(median(listRounds)));
-  report("List tab click to the first row, scenes already read (median of 5)", fmt(median(listTabRounds)));
+  report("Scenes click to the first scene-list row (median of 7)", fmtRounds(listRounds));
+  report("List tab click to the first row, scenes already read (median of 7)", fmtRounds(listTabRounds));
 
   // Only the lines near the visible part are on the page, also at the end of 5,000.
   await page.getByRole("tab", { name: "Scenes" }).click();
@@ -133,15 +135,21 @@ test("scene screens on the large production", async ({ page, server }) => {
       await timeInPage(
         page,
         `[...document.querySelectorAll('[data-testid="scene-edit-form"] button')].find((b) => b.textContent.trim() === "Add").click()`,
-        `${count('[role="dialog"] [role="option"]')} > 400`,
+        `${count('[role="dialog"] [role="option"]')} > 0`,
       ),
     );
-    const options = await page.getByRole("dialog", { name: "Characters" }).getByRole("option").count();
-    expect(options).toBeGreaterThan(400);
+    // the list renders the entries in view; the last one is reached by scrolling
+    await expect(page.getByRole("dialog", { name: "Characters" }).getByRole("option").first()).toBeVisible();
     await page.keyboard.press("Escape");
     await expect(page.getByRole("dialog", { name: "Characters" })).toHaveCount(0);
   }
-  report("Character picker opening with 500 characters (median of 5)", fmt(median(pickerRounds)));
+  report("Character picker opening with 500 characters (median of 7)", fmtRounds(pickerRounds));
+  await page.getByTestId("scene-edit-form").getByRole("button", { name: "Add", exact: true }).click();
+  const picker = page.getByRole("dialog", { name: "Characters" });
+  report("Picker entries on the page", String(await picker.getByRole("option").count()));
+  await picker.getByRole("listbox").evaluate((list) => (list.scrollTop = list.scrollHeight));
+  await expect(picker.getByRole("option", { name: /stuntdouble/ }).last()).toBeVisible();
+  await page.keyboard.press("Escape");
   await page.getByTestId("scene-edit-form").getByRole("button", { name: "Cancel" }).click();
 
   // The story-day screen: 40 days, each with its scene count.
@@ -151,7 +159,7 @@ test("scene screens on the large production", async ({ page, server }) => {
     await expect(page.getByRole("heading", { name: "Settings" })).toBeVisible();
     dayRounds.push(await timeInPage(page, navClick("Story Days"), `${count('[data-testid="story-day-card"]')} >= 40`));
   }
-  report("Story Days click to all 40 day cards (median of 5)", fmt(median(dayRounds)));
+  report("Story Days click to all 40 day cards (median of 7)", fmtRounds(dayRounds));
   const openDay = await timeInPage(
     page,
     `document.querySelector('[data-testid="story-day-card"] [data-slot="collapsible-trigger"]').click()`,
@@ -196,8 +204,8 @@ test("scene screens on the large production", async ({ page, server }) => {
       );
     }
   }
-  report("Recent-project click to the first scene-list row, cache empty (median of 3)", fmt(median(coldList)));
-  report("Recent-project click to all 40 day cards, cache empty (median of 3)", fmt(median(coldDays)));
+  report("Recent-project click to the first scene-list row, cache empty (median of 3)", fmtRounds(coldList));
+  report("Recent-project click to all 40 day cards, cache empty (median of 3)", fmtRounds(coldDays));
 
   // The locations screen (300 locations, 900 details) and the overview.
   await page.evaluate(navClick("Settings"));

@@ -183,14 +183,16 @@ test.describe("scenes screen", () => {
     await editForm(page).getByRole("button", { name: "Add" }).click();
     const picker = page.getByRole("dialog", { name: "Characters" });
     await expect(picker.getByPlaceholder("Search characters…")).toBeFocused();
-    await expect(picker.getByRole("group", { name: "Principals" })).toContainText("Anna (Jo Beck)");
-    await expect(picker.getByRole("group", { name: "Extras" })).toContainText("Crowd");
+    await expect(picker.getByRole("option")).toHaveText(["Anna (Jo Beck)", "Ben", "Clara", "Crowd"]);
+    await expect(picker.getByRole("listbox")).toHaveText(/^Principals.*Clara\s*Extras\s*Crowd$/);
 
     await picker.getByRole("option", { name: "Crowd" }).click();
     await picker.getByPlaceholder("Search characters…").fill("beck");
     await picker.getByRole("option", { name: "Anna (Jo Beck)" }).click();
     await expect(picker.getByPlaceholder("Search characters…")).toHaveValue("");
-    await picker.getByPlaceholder("Search characters…").fill("3");
+    // the arrow keys walk the remaining entries, Ben and Clara; Enter takes the active one
+    await picker.getByPlaceholder("Search characters…").press("ArrowDown");
+    await picker.getByPlaceholder("Search characters…").press("ArrowDown");
     await picker.getByPlaceholder("Search characters…").press("Enter");
     await picker.getByPlaceholder("Search characters…").fill("zz");
     await expect(picker).toContainText("No matches");

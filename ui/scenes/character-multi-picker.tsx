@@ -4,7 +4,8 @@
 // The picker stays open after a choice, so that several are chosen in one go.
 
 import { PlusIcon, XIcon } from "lucide-react";
-import { type KeyboardEvent, type MouseEvent, useMemo, useRef, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { type KeyboardEvent, type MouseEvent, useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Character, CharacterType } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
@@ -147,43 +148,78 @@ interface PickerListProps {
   onSelectAll?: () => void;
 }
 
+type PickerItem =
+  | { kind: "all" }
+  | { kind: "heading"; text: string }
+  | { kind: "character"; character: Character }
+  | { kind: "none" };
+
+const ITEM_HEIGHT: Record<PickerItem["kind"], number> = { all: 28, heading: 24, character: 28, none: 32 };
+const choosable = (item: PickerItem | undefined): item is Extract<PickerItem, { kind: "all" | "character" }> =>
+  item?.kind === "all" || item?.kind === "character";
+
+// The list renders only the entries in view: a production's cast runs to hundreds.
+// The focus stays in the search field; the arrow keys move the active entry.
 function PickerList({ pool, selected, compact, onAdd, onSelectAll }: PickerListProps) {
   const { t } = useTranslation();
+  const id = useId();
   const [search, setSearch] = useState("");
+  const [active, setActive] = useState(-1);
   const searchRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
-  const groups = useMemo(() => pickerGroups(pool, selected, search), [pool, selected, search]);
-  const showSelectAll = onSelectAll !== undefined && search === "" && pool.length > 1;
+  // State, not a ref: the popover's portal puts the list on the page after this
+  // component's first render, and the list must render again to find it.
+  const [listElement, setListElement] = useState<HTMLDivElement | null>(null);
 
-  const choose = (id: number) => {
-    onAdd(id);
+  const items = useMemo(() => {
+    const { principals, others } = pickerGroups(pool, selected, search);
+    const list: PickerItem[] = [];
+    if (onSelectAll && search === "" && pool.length > 1) list.push({ kind: "all" });
+    if (principals.length > 0) list.push({ kind: "heading", text: t("char_principals") });
+    for (const character of principals) list.push({ kind: "character", character });
+    if (others.length > 0) list.push({ kind: "heading", text: t("char_extras") });
+    for (const character of others) list.push({ kind: "character", character });
+    if (principals.length === 0 && others.length === 0) list.push({ kind: "none" });
+    return list;
+  }, [pool, selected, search, onSelectAll, t]);
+
+  const listHeight = compact ? 192 : 224;
+  const virtualizer = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => listElement,
+    estimateSize: (index) => ITEM_HEIGHT[items[index].kind],
+    initialRect: { width: 0, height: listHeight },
+    overscan: 8,
+    paddingStart: 4,
+    paddingEnd: 4,
+  });
+
+  const pick = (index: number) => {
+    const item = items[index];
+    if (item?.kind === "all") onSelectAll?.();
+    if (item?.kind !== "character") return;
+    onAdd(item.character.id);
     setSearch("");
+    setActive(-1);
     searchRef.current?.focus();
   };
 
-  // Arrow keys walk the entries; Enter in the search takes the first one.
-  const options = () => [...(listRef.current?.querySelectorAll<HTMLElement>('[role="option"]') ?? [])];
-  const onSearchKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "ArrowDown") {
-      event.preventDefault();
-      options()[0]?.focus();
-    } else if (event.key === "Enter") {
-      event.preventDefault();
-      options()[0]?.click();
-    }
+  const move = (step: 1 | -1) => {
+    let next = active;
+    do next += step;
+    while (next >= 0 && next < items.length && !choosable(items[next]));
+    if (next >= items.length) return;
+    setActive(next < 0 ? -1 : next);
+    if (next >= 0) virtualizer.scrollToIndex(next);
   };
-  const onListKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const all = options();
-    const at = all.indexOf(event.target as HTMLElement);
-    if (at === -1) return;
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       event.preventDefault();
-      const next = at + (event.key === "ArrowDown" ? 1 : -1);
-      if (next < 0) searchRef.current?.focus();
-      else all[Math.min(next, all.length - 1)].focus();
-    } else if (event.key === "Enter" || event.key === " ") {
+      move(event.key === "ArrowDown" ? 1 : -1);
+    } else if (event.key === "Enter") {
+      // Enter takes the active entry, or the first one.
       event.preventDefault();
-      all[at].click();
+      pick(active >= 0 ? active : items.findIndex(choosable));
     }
   };
 
@@ -200,64 +236,71 @@ function PickerList({ pool, selected, compact, onAdd, onSelectAll }: PickerListP
       <input
         ref={searchRef}
         value={search}
-        onChange={(event) => setSearch(event.target.value)}
-        onKeyDown={onSearchKeyDown}
+        onChange={(event) => {
+          setSearch(event.target.value);
+          setActive(-1);
+        }}
+        onKeyDown={onKeyDown}
         placeholder={t("picker_search")}
+        role="combobox"
+        aria-expanded
+        aria-controls={`${id}-list`}
+        aria-activedescendant={active >= 0 ? `${id}-${active}` : undefined}
         className="h-8 w-full border-b bg-transparent px-2.5 text-sm outline-none placeholder:text-muted-foreground"
       />
       <div
-        ref={listRef}
+        ref={setListElement}
+        id={`${id}-list`}
         role="listbox"
-        onKeyDown={onListKeyDown}
-        className={cn("overflow-y-auto p-1", compact ? "max-h-48" : "max-h-56")}
+        // Choosing with the mouse leaves the focus in the search field.
+        onMouseDown={(event) => event.preventDefault()}
+        className="overflow-y-auto"
+        style={{ maxHeight: listHeight }}
       >
-        {showSelectAll && (
-          <div role="option" aria-selected={false} tabIndex={-1} onClick={onSelectAll} className={optionClass}>
-            {t("bulk_export_select_all")}
-          </div>
-        )}
-        <PickerGroup heading={t("char_principals")} characters={groups.principals} compact={compact} onChoose={choose} />
-        <PickerGroup heading={t("char_extras")} characters={groups.others} compact={compact} onChoose={choose} />
-        {groups.principals.length === 0 && groups.others.length === 0 && (
-          <p className="px-2 py-1.5 text-sm text-muted-foreground">{t("picker_no_matches")}</p>
-        )}
+        <div className="relative" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((row) => {
+            const item = items[row.index];
+            return (
+              <div
+                key={row.key}
+                className="absolute inset-x-1 top-0"
+                style={{ height: row.size, transform: `translateY(${row.start}px)` }}
+              >
+                {item.kind === "heading" && (
+                  <div className="px-2 pt-1.5 pb-0.5 text-xs font-medium text-muted-foreground">{item.text}</div>
+                )}
+                {item.kind === "none" && (
+                  <p className="px-2 py-1.5 text-sm text-muted-foreground">{t("picker_no_matches")}</p>
+                )}
+                {choosable(item) && (
+                  <div
+                    id={`${id}-${row.index}`}
+                    role="option"
+                    aria-selected={row.index === active}
+                    onClick={() => pick(row.index)}
+                    onMouseMove={() => row.index !== active && setActive(row.index)}
+                    className={cn(
+                      "flex h-7 cursor-default items-center gap-1.5 rounded-md px-2 text-sm select-none",
+                      row.index === active && "bg-accent text-accent-foreground",
+                    )}
+                  >
+                    {item.kind === "all" ? (
+                      t("bulk_export_select_all")
+                    ) : (
+                      <>
+                        {compact && item.character.role_number && (
+                          <span className="shrink-0 text-xs text-muted-foreground">{item.character.role_number}</span>
+                        )}
+                        <span className="truncate">{characterLabel(item.character)}</span>
+                      </>
+                    )}
+                  </div>
+                )}
+              </div>
+            );
+          })}
+        </div>
       </div>
     </PopoverContent>
-  );
-}
-
-const optionClass =
-  "flex cursor-default items-center gap-1.5 rounded-md px-2 py-1 text-sm select-none hover:bg-accent hover:text-accent-foreground focus:bg-accent focus:outline-hidden";
-
-interface PickerGroupProps {
-  heading: string;
-  characters: readonly Character[];
-  compact: boolean;
-  onChoose(id: number): void;
-}
-
-function PickerGroup({ heading, characters, compact, onChoose }: PickerGroupProps) {
-  if (characters.length === 0) return null;
-  return (
-    <div role="group" aria-label={heading}>
-      <div className="px-2 pt-1.5 pb-0.5 text-xs font-medium text-muted-foreground">{heading}</div>
-      {characters.map((character) => (
-        <div
-          key={character.id}
-          role="option"
-          aria-selected={false}
-          tabIndex={-1}
-          // Keeps the focus in the search field while the mouse chooses.
-          onMouseDown={(event) => event.preventDefault()}
-          onClick={() => onChoose(character.id)}
-          className={optionClass}
-        >
-          {compact && character.role_number && (
-            <span className="shrink-0 text-xs text-muted-foreground">{character.role_number}</span>
-          )}
-          <span className="truncate">{characterLabel(character)}</span>
-        </div>
-      ))}
-    </div>
   );
 }

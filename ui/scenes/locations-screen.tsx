@@ -3,7 +3,17 @@
 // failed save or deletion shows the backend's message at the top.
 
 import { MapPinIcon, PencilIcon, PlusIcon, Trash2Icon } from "lucide-react";
-import { type FormEvent, type KeyboardEvent, type ReactNode, useEffect, useId, useMemo, useRef, useState } from "react";
+import {
+  type FormEvent,
+  type KeyboardEvent,
+  memo,
+  type ReactNode,
+  useEffect,
+  useId,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import { useTranslation } from "react-i18next";
 import { useAllLocationDetails, useLocations, useScenes } from "../shell/api/read-hooks";
 import type { Location, LocationDetail, Scene } from "../shell/api/types";
@@ -22,7 +32,7 @@ import { Label } from "../shell/kit/label";
 import { ListRow } from "../shell/kit/list-row";
 import { LoadingView } from "../shell/kit/loading-view";
 import { useSaveError } from "../shell/lib/use-save-error";
-import { groupScenesByPlace, sceneNumbersText } from "./locations";
+import { groupScenesByPlace, type ScenesByPlace, sceneNumbersText } from "./locations";
 import { SceneCountLine } from "./scene-count-line";
 
 const NO_SCENES: Scene[] = [];
@@ -89,6 +99,22 @@ export function LocationsScreen() {
     [locations],
   );
 
+  // One object of stable functions for the memoised blocks; each calls the current render's handler.
+  const latest = useRef<BlockActions | null>(null);
+  const blockActions = useMemo<BlockActions>(
+    () => ({
+      editLocation: (id) => latest.current!.editLocation(id),
+      closeLocationForm: () => latest.current!.closeLocationForm(),
+      saveLocation: (location, name, notes) => latest.current!.saveLocation(location, name, notes),
+      askLocationDelete: (location) => latest.current!.askLocationDelete(location),
+      editDetail: (locationId, detailId) => latest.current!.editDetail(locationId, detailId),
+      closeDetailForm: () => latest.current!.closeDetailForm(),
+      saveDetail: (locationId, detail, name) => latest.current!.saveDetail(locationId, detail, name),
+      askDetailDelete: (location, detail) => latest.current!.askDetailDelete(location, detail),
+    }),
+    [],
+  );
+
   // A form whose location went away (deleted here or pruned by a scene edit) closes.
   useEffect(() => {
     if (typeof editingLocation === "number" && locations && !locations.some((l) => l.id === editingLocation)) {
@@ -128,7 +154,8 @@ export function LocationsScreen() {
   const confirmDetailDelete = () => {
     if (!detailToDelete) return;
     deleting.current = true;
-    deleteDetail.mutate({ id: detailToDelete.detail.id, locationId: detailToDelete.detail.location_id }, deleteOpts(afterDelete));
+    const { id, location_id: locationId } = detailToDelete.detail;
+    deleteDetail.mutate({ id, locationId }, deleteOpts(afterDelete));
   };
   const askLocationDelete = (location: Location) => {
     const used = groups.byLocation.get(location.id) ?? NO_SCENES;
@@ -145,6 +172,16 @@ export function LocationsScreen() {
         : t("loc_detail_delete_no_scenes"),
     );
     setDetailToDelete({ detail, locationName: location.name });
+  };
+  latest.current = {
+    editLocation: (id) => setEditingLocation(id),
+    closeLocationForm: () => setEditingLocation(null),
+    saveLocation,
+    askLocationDelete,
+    editDetail: (locationId, detailId) => setEditingDetail({ locationId, detailId }),
+    closeDetailForm: () => setEditingDetail(null),
+    saveDetail,
+    askDetailDelete,
   };
   const onDialogOpenChange = (open: boolean) => {
     if (open || deleting.current) return;
@@ -163,109 +200,20 @@ export function LocationsScreen() {
         <p className="py-10 text-center text-sm text-muted-foreground">{t("loc_empty")}</p>
       )}
 
-      {locations.map((location) => {
-        const locationDetails = detailsByLocation.get(location.id) ?? NO_DETAILS;
-        const scenesWithoutDetail = groups.withoutDetail.get(location.id) ?? NO_SCENES;
-        const detailEditing = editingDetail?.locationId === location.id ? editingDetail.detailId : null;
-        return (
-          <section key={location.id} data-testid="location-block" aria-label={location.name} className="overflow-hidden rounded-lg border bg-surface">
-            {editingLocation === location.id ? (
-              <div className="p-3">
-                <LocationForm
-                  location={location}
-                  onSave={(name, notes) => saveLocation(location, name, notes)}
-                  onCancel={() => setEditingLocation(null)}
-                  isSaving={pending}
-                />
-              </div>
-            ) : (
-              <ListRow
-                className="rounded-none border-0 px-3 py-2.5 hover:bg-muted/40"
-                onClick={() => setEditingLocation(location.id)}
-                identifier={<MapPinIcon className="size-4 shrink-0 text-muted-foreground" />}
-                content={
-                  <div className="flex min-w-0 items-baseline gap-2">
-                    <span className="font-medium">{location.name}</span>
-                    {location.notes && (
-                      <span className="min-w-0 truncate text-sm text-muted-foreground italic">{location.notes}</span>
-                    )}
-                  </div>
-                }
-                actions={
-                  <RowActions
-                    editLabel={t("edit")}
-                    deleteLabel={t("loc_delete_title")}
-                    onEdit={() => setEditingLocation(location.id)}
-                    onDelete={() => askLocationDelete(location)}
-                  />
-                }
-              />
-            )}
-
-            <div className="grid gap-1 border-t bg-muted/40 py-2 pr-3 pl-9 dark:bg-muted/20">
-              {locationDetails.map((detail) => {
-                const detailScenes = groups.byDetail.get(detail.id) ?? NO_SCENES;
-                return (
-                  <div key={detail.id} className="grid gap-1">
-                    {detailEditing === detail.id ? (
-                      <LocationDetailForm
-                        detail={detail}
-                        onSave={(name) => saveDetail(location.id, detail, name)}
-                        onCancel={() => setEditingDetail(null)}
-                        isSaving={pending}
-                      />
-                    ) : (
-                      <ListRow
-                        className="border-0 px-2 py-1 text-sm hover:bg-background/60"
-                        onClick={() => setEditingDetail({ locationId: location.id, detailId: detail.id })}
-                        identifier={<span className="text-muted-foreground">–</span>}
-                        content={<span>{detail.name}</span>}
-                        actions={
-                          <RowActions
-                            editLabel={t("edit")}
-                            deleteLabel={t("loc_detail_delete_title")}
-                            onEdit={() => setEditingDetail({ locationId: location.id, detailId: detail.id })}
-                            onDelete={() => askDetailDelete(location, detail)}
-                          />
-                        }
-                      />
-                    )}
-                    {detailScenes.length > 0 && (
-                      <div className="pb-1 pl-6">
-                        <SceneCountLine scenes={detailScenes} locationsById={locationsById} />
-                      </div>
-                    )}
-                  </div>
-                );
-              })}
-              {detailEditing === "new" ? (
-                <LocationDetailForm
-                  detail={null}
-                  onSave={(name) => saveDetail(location.id, null, name)}
-                  onCancel={() => setEditingDetail(null)}
-                  isSaving={pending}
-                />
-              ) : (
-                <Button
-                  variant="ghost"
-                  size="xs"
-                  className="justify-self-start text-muted-foreground"
-                  onClick={() => setEditingDetail({ locationId: location.id, detailId: "new" })}
-                >
-                  <PlusIcon />
-                  {t("loc_detail_add")}
-                </Button>
-              )}
-            </div>
-
-            {scenesWithoutDetail.length > 0 && (
-              <div className="border-t px-3 py-2">
-                <SceneCountLine scenes={scenesWithoutDetail} locationsById={locationsById} />
-              </div>
-            )}
-          </section>
-        );
-      })}
+      {locations.map((location) => (
+        <LocationBlock
+          key={location.id}
+          location={location}
+          details={detailsByLocation.get(location.id) ?? NO_DETAILS}
+          groups={groups}
+          locationsById={locationsById}
+          editingLocation={editingLocation === location.id}
+          editingDetail={editingDetail?.locationId === location.id ? editingDetail.detailId : null}
+          // Only the block with an open form waits on a save.
+          pending={pending && (editingLocation === location.id || editingDetail?.locationId === location.id)}
+          actions={blockActions}
+        />
+      ))}
 
       {editingLocation === "new" ? (
         <div className="rounded-lg border bg-surface p-3">
@@ -302,6 +250,145 @@ export function LocationsScreen() {
     </div>
   );
 }
+
+interface BlockActions {
+  editLocation(id: number): void;
+  closeLocationForm(): void;
+  saveLocation(location: Location | null, name: string, notes: string | null): void;
+  askLocationDelete(location: Location): void;
+  editDetail(locationId: number, detailId: number | "new"): void;
+  closeDetailForm(): void;
+  saveDetail(locationId: number, detail: LocationDetail | null, name: string): void;
+  askDetailDelete(location: Location, detail: LocationDetail): void;
+}
+
+interface LocationBlockProps {
+  location: Location;
+  details: readonly LocationDetail[];
+  groups: ScenesByPlace;
+  locationsById: ReadonlyMap<number, string>;
+  editingLocation: boolean;
+  editingDetail: number | "new" | null;
+  pending: boolean;
+  actions: BlockActions;
+}
+
+// Memoised: opening one form re-renders one block, not every location of the production.
+const LocationBlock = memo(function LocationBlock({
+  location,
+  details,
+  groups,
+  locationsById,
+  editingLocation,
+  editingDetail,
+  pending,
+  actions,
+}: LocationBlockProps) {
+  const { t } = useTranslation();
+  const scenesWithoutDetail = groups.withoutDetail.get(location.id) ?? NO_SCENES;
+  return (
+    <section
+      data-testid="location-block"
+      aria-label={location.name}
+      className="overflow-hidden rounded-lg border bg-surface [contain-intrinsic-size:auto_8rem] [content-visibility:auto]"
+    >
+      {editingLocation ? (
+        <div className="p-3">
+          <LocationForm
+            location={location}
+            onSave={(name, notes) => actions.saveLocation(location, name, notes)}
+            onCancel={actions.closeLocationForm}
+            isSaving={pending}
+          />
+        </div>
+      ) : (
+        <ListRow
+          className="rounded-none border-0 px-3 py-2.5 hover:bg-muted/40"
+          onClick={() => actions.editLocation(location.id)}
+          identifier={<MapPinIcon className="size-4 shrink-0 text-muted-foreground" />}
+          content={
+            <div className="flex min-w-0 items-baseline gap-2">
+              <span className="font-medium">{location.name}</span>
+              {location.notes && (
+                <span className="min-w-0 truncate text-sm text-muted-foreground italic">{location.notes}</span>
+              )}
+            </div>
+          }
+          actions={
+            <RowActions
+              editLabel={t("edit")}
+              deleteLabel={t("loc_delete_title")}
+              onEdit={() => actions.editLocation(location.id)}
+              onDelete={() => actions.askLocationDelete(location)}
+            />
+          }
+        />
+      )}
+
+      <div className="grid gap-1 border-t bg-muted/40 py-2 pr-3 pl-9 dark:bg-muted/20">
+        {details.map((detail) => {
+          const detailScenes = groups.byDetail.get(detail.id) ?? NO_SCENES;
+          return (
+            <div key={detail.id} className="grid gap-1">
+              {editingDetail === detail.id ? (
+                <LocationDetailForm
+                  detail={detail}
+                  onSave={(name) => actions.saveDetail(location.id, detail, name)}
+                  onCancel={actions.closeDetailForm}
+                  isSaving={pending}
+                />
+              ) : (
+                <ListRow
+                  className="border-0 px-2 py-1 text-sm hover:bg-background/60"
+                  onClick={() => actions.editDetail(location.id, detail.id)}
+                  identifier={<span className="text-muted-foreground">–</span>}
+                  content={<span>{detail.name}</span>}
+                  actions={
+                    <RowActions
+                      editLabel={t("edit")}
+                      deleteLabel={t("loc_detail_delete_title")}
+                      onEdit={() => actions.editDetail(location.id, detail.id)}
+                      onDelete={() => actions.askDetailDelete(location, detail)}
+                    />
+                  }
+                />
+              )}
+              {detailScenes.length > 0 && (
+                <div className="pb-1 pl-6">
+                  <SceneCountLine scenes={detailScenes} locationsById={locationsById} />
+                </div>
+              )}
+            </div>
+          );
+        })}
+        {editingDetail === "new" ? (
+          <LocationDetailForm
+            detail={null}
+            onSave={(name) => actions.saveDetail(location.id, null, name)}
+            onCancel={actions.closeDetailForm}
+            isSaving={pending}
+          />
+        ) : (
+          <Button
+            variant="ghost"
+            size="xs"
+            className="justify-self-start text-muted-foreground"
+            onClick={() => actions.editDetail(location.id, "new")}
+          >
+            <PlusIcon />
+            {t("loc_detail_add")}
+          </Button>
+        )}
+      </div>
+
+      {scenesWithoutDetail.length > 0 && (
+        <div className="border-t px-3 py-2">
+          <SceneCountLine scenes={scenesWithoutDetail} locationsById={locationsById} />
+        </div>
+      )}
+    </section>
+  );
+});
 
 function RowActions({
   editLabel,

@@ -29,6 +29,8 @@ export function useVirtualRows({ count, scrollRef, estimateSize, getItemKey, kee
     count,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => estimateSize,
+    // Lines for a window's height in the first render, before the container is measured.
+    initialRect: { width: 0, height: typeof window === "undefined" ? 0 : window.innerHeight },
     getItemKey,
     overscan: 10,
     rangeExtractor,
