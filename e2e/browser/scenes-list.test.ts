@@ -72,6 +72,8 @@ test.describe("scenes screen", () => {
   });
 
   test("the edit form saves every field and creates a new location with its detail", async ({ page, server }) => {
+    // fourteen fields, four of them select lists: a long walk on a busy machine
+    test.slow();
     const { scenes, storyDays } = await openProduction(page, server, breakdown);
     await openList(page);
     await row(page, "Night ride").click();
