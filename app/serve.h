@@ -22,9 +22,10 @@ struct Limits {
   // The largest command body: 512 MiB. The largest request is a PDF sent as base64 to
   // save_pdf_to_path, and a page in Chromium cannot build a text much longer than 512 MiB.
   std::size_t max_body = std::size_t{512} << 20;
-  // What one connection may hold of a request's line and headers together; more is refused with
-  // 414 or 431 and the connection closed.
-  std::size_t max_head = std::size_t{64} << 10;
+  // What one connection may hold of a request's line and headers together (the library's memory
+  // pool per connection); more is refused with 414 or 431 and the connection closed. Above 32 KiB
+  // the library maps each pool on its own, which made every new connection cost milliseconds.
+  std::size_t max_head = std::size_t{32} << 10;
   // A connection that sends or reads nothing for this long is closed.
   unsigned idle_timeout_seconds = 60;
 };
