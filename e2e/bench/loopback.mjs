@@ -2,17 +2,23 @@
 // kept-alive connection, on a production made by `build/bench/quillory-generate`. Run by hand:
 //
 //   build/bench/quillory-generate /dev/shm/large.db
-//   node e2e/bench/loopback.mjs --project /dev/shm/large.db [--serve build/app/quillory-serve] [--rounds 15]
-//                               [--only REGEX]
+//   node e2e/bench/loopback.mjs --project /dev/shm/large.db [--serve build/app/quillory-serve]
+//        [--bench build/bench/quillory-bench] [--rounds 15] [--only REGEX]
 //
-// Prints one row per request: median and fastest time from the start of fetch() to the answer read
-// as text; the median time the browser's network stack saw from sending the request to the last
-// byte of the answer (Resource Timing: responseEnd - requestStart), which leaves out the page's
-// own hand-offs to that stack; the answer's size; and how many new connections the timed calls
-// opened (0 means every call went over the connection kept alive from the warm-up).
-// `GET /favicon.svg` (a few hundred bytes, no command) is the floor of a round trip in this browser.
-import { spawn } from "node:child_process";
+// One row per request, medians over the timed calls:
+//   fetch      from the start of fetch() to the answer read as text, in the page;
+//   network    what the browser's network stack saw from sending the request to the answer's last
+//              byte (Resource Timing: responseEnd - requestStart), without the page's own hand-offs;
+//   transfer   the same bytes fetched the same way from a bare Node server that only sends them:
+//              what moving this answer into the page costs, whatever serves it;
+//   backend    the command's time in the backend benchmark (dispatch), run just before, with --bench;
+//   ratio      fetch / (backend + transfer): the goal is at most 1.5;
+//   new conns  connections the timed calls opened (0: all went over the connection kept alive).
+// `GET /favicon.svg` (a few hundred bytes, no command) is the floor of one round trip.
+import { spawn, spawnSync } from "node:child_process";
+import { readFileSync, rmSync } from "node:fs";
 import fs from "node:fs/promises";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { chromium } from "playwright-core";
@@ -24,11 +30,35 @@ function option(name, fallback) {
 
 const project = option("project");
 const serveBinary = path.resolve(option("serve", "build/app/quillory-serve"));
+const benchBinary = option("bench");
 const rounds = Number(option("rounds", "15"));
-const only = option("only", "");  // a regular expression: time only the requests whose label matches
+const only = new RegExp(option("only", ""));
 if (!project) {
-  console.error("usage: node e2e/bench/loopback.mjs --project PATH [--serve BIN] [--rounds N]");
+  console.error("usage: node e2e/bench/loopback.mjs --project PATH [--serve BIN] [--bench BIN] [--rounds N] [--only REGEX]");
   process.exit(2);
+}
+const commands = ["get_project_settings", "list_story_days", "list_principals", "list_scenes", "get_project_overview"].filter(
+  (c) => only.test(c),
+);
+
+// The backend benchmark's dispatch time per command, in ms.
+function backendTimes() {
+  if (!benchBinary || commands.length === 0) return {};
+  const out = path.join(os.tmpdir(), `quillory-loopback-bench-${process.pid}.json`);
+  spawnSync(benchBinary, [
+    "--project",
+    project,
+    `--benchmark_filter=dispatch/(${commands.join("|")})$`,
+    "--benchmark_min_time=0.5s",
+    `--benchmark_out=${out}`,
+    "--benchmark_out_format=json",
+  ]);
+  const report = JSON.parse(readFileSync(out, "utf8"));
+  rmSync(out);
+  const perMs = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
+  return Object.fromEntries(
+    report.benchmarks.map((b) => [b.name.replace(/^dispatch\//, ""), b.real_time * perMs[b.time_unit]]),
+  );
 }
 
 async function startServer(dataDir) {
@@ -45,87 +75,116 @@ async function startServer(dataDir) {
   return { child, url: new URL(url) };
 }
 
+// Sends back, for /N, the Nth of `bodies`, to any origin, over kept-alive connections.
+async function startMirror(bodies) {
+  const server = http.createServer((req, res) => {
+    const body = bodies[Number(req.url.slice(1))];
+    res.writeHead(200, {
+      "Content-Type": "application/json",
+      "Content-Length": body.length,
+      "Access-Control-Allow-Origin": "*",
+    });
+    res.end(body);
+  });
+  server.keepAliveTimeout = 120_000;
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return server;
+}
+
+const backend = backendTimes();
 const dataDir = await fs.mkdtemp(path.join(os.tmpdir(), "quillory-loopback-bench-"));
 const { child, url } = await startServer(dataDir);
+const token = url.searchParams.get("token");
+const invoke = async (command, args = {}) => {
+  const response = await fetch(new URL(`/invoke/${command}`, url), {
+    method: "POST",
+    headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
+    body: JSON.stringify(args),
+  });
+  const body = Buffer.from(await response.arrayBuffer());
+  if (response.status !== 200) throw new Error(`${command}: ${response.status} ${body}`);
+  return body;
+};
+await invoke("open_project", { path: project });
+const answers = [];
+for (const command of commands) answers.push(await invoke(command));
+const mirror = await startMirror(answers);
+
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--disable-background-networking"],
 });
 try {
-  const token = url.searchParams.get("token");
   const index = await (await fetch(new URL("/", url))).text();
-  const assets = [...index.matchAll(/(?:src|href)="\.?(\/assets\/[^"]+)"/g)].map((m) => m[1]);
+  const assets = ["/favicon.svg", ...[...index.matchAll(/(?:src|href)="\.?(\/assets\/[^"]+)"/g)].map((m) => m[1])];
   const page = await browser.newPage();
   // A page of the same origin that runs none of the interface's scripts, so nothing else calls in.
-  const stylesheet = assets.find((a) => a.endsWith(".css"));
-  await page.goto(new URL(stylesheet, url).href);
+  await page.goto(new URL("/favicon.svg", url).href);
 
   const rows = await page.evaluate(
-    async ({ token, project, rounds, assets, only }) => {
-      const call = (command, args = {}) =>
-        fetch(`/invoke/${command}`, {
-          method: "POST",
-          headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
-          body: JSON.stringify(args),
-        });
-      const opened = await call("open_project", { path: project });
-      if (opened.status !== 200) throw new Error(`open_project: ${opened.status} ${await opened.text()}`);
-      await opened.text();
-
-      const requests = [
-        ["get_project_settings", () => call("get_project_settings")],
-        ["list_story_days", () => call("list_story_days")],
-        ["list_principals", () => call("list_principals")],
-        ["list_scenes", () => call("list_scenes")],
-        ["get_project_overview", () => call("get_project_overview")],
-        ["GET /favicon.svg", () => fetch("/favicon.svg", { cache: "no-store" })],
-        ...assets.map((a) => [`GET ${a.replace(/-[\w-]+\./, "-….")}`, () => fetch(a, { cache: "no-store" })]),
-      ];
+    async ({ token, rounds, commands, assets, mirror, only }) => {
       const median = (xs) => {
         const s = [...xs].sort((a, b) => a - b);
         return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
       };
-      performance.setResourceTimingBufferSize(10_000);
-      const rows = [];
-      for (const [label, request] of requests.filter(([label]) => new RegExp(only).test(label))) {
-        for (let i = 0; i < 2; i++) await (await request()).text();  // warm-up
+      // Warms up, then times `rounds` calls of `request`.
+      const time = async (request) => {
+        for (let i = 0; i < 2; i++) await (await request()).text();
         performance.clearResourceTimings();
         const times = [];
-        let bytes = 0;
+        let chars = 0;
         for (let i = 0; i < rounds; i++) {
           const start = performance.now();
-          const response = await request();
-          const text = await response.text();
+          const text = await (await request()).text();
           times.push(performance.now() - start);
-          bytes = text.length;
+          chars = text.length;
         }
         const entries = performance.getEntriesByType("resource");
-        const fresh = entries.filter((e) => e.connectEnd > e.connectStart).length;
-        const network = median(entries.map((e) => e.responseEnd - e.requestStart));
-        rows.push({ label, median: median(times), best: Math.min(...times), network, bytes, fresh });
+        return {
+          fetch: median(times),
+          network: median(entries.map((e) => e.responseEnd - e.requestStart)),
+          fresh: entries.filter((e) => e.connectEnd > e.connectStart).length,
+          chars,
+        };
+      };
+      performance.setResourceTimingBufferSize(10_000);
+      const rows = [];
+      for (const [i, command] of commands.entries()) {
+        const call = () =>
+          fetch(`/invoke/${command}`, {
+            method: "POST",
+            headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
+            body: "{}",
+          });
+        const row = { label: command, ...(await time(call)) };
+        row.transfer = (await time(() => fetch(`${mirror}/${i}`, { cache: "no-store" }))).fetch;
+        rows.push(row);
+      }
+      for (const asset of assets.filter((a) => new RegExp(only).test(`GET ${a}`))) {
+        rows.push({ label: `GET ${asset.replace(/-[\w-]+\./, "-….")}`, ...(await time(() => fetch(asset, { cache: "no-store" }))) });
       }
       return rows;
     },
-    { token, project, rounds, assets, only },
+    { token, rounds, commands, assets, mirror: `http://127.0.0.1:${mirror.address().port}`, only: only.source },
   );
 
-  console.log(`${rounds} timed calls each, Chromium ${browser.version()}, ${serveBinary}`);
+  const cell = (value, width) => (value === undefined ? "-" : value.toFixed(2)).padStart(width);
+  console.log(`${rounds} timed calls each, medians in ms; Chromium ${browser.version()}; ${serveBinary}`);
   console.log(
-    "request".padEnd(30) + "median ms".padStart(11) + "best ms".padStart(10) + "network ms".padStart(12) +
-      "chars".padStart(11) + "  new conns",
+    "request".padEnd(28) + "fetch".padStart(9) + "network".padStart(9) + "transfer".padStart(10) + "backend".padStart(9) +
+      "ratio".padStart(7) + "chars".padStart(10) + "  new conns",
   );
   for (const r of rows) {
+    const b = backend[r.label];
+    const ratio = b !== undefined && r.transfer !== undefined ? r.fetch / (b + r.transfer) : undefined;
     console.log(
-      r.label.padEnd(30) +
-        r.median.toFixed(2).padStart(11) +
-        r.best.toFixed(2).padStart(10) +
-        r.network.toFixed(2).padStart(12) +
-        String(r.bytes).padStart(11) +
-        String(r.fresh).padStart(11),
+      r.label.padEnd(28) + cell(r.fetch, 9) + cell(r.network, 9) + cell(r.transfer, 10) + cell(b, 9) + cell(ratio, 7) +
+        String(r.chars).padStart(10) + String(r.fresh).padStart(11),
     );
   }
 } finally {
   await browser.close();
+  mirror.close();
   child.kill("SIGTERM");
   await fs.rm(dataDir, { recursive: true, force: true });
 }
