@@ -7,6 +7,8 @@
 //
 // One row per request, medians over the timed calls:
 //   fetch      from the start of fetch() to the answer read as text, in the page;
+//   plain      the same call from Node's plain HTTP client over a kept-alive connection: the
+//              server's answer time without a browser;
 //   network    what the browser's network stack saw from sending the request to the answer's last
 //              byte (Resource Timing: responseEnd - requestStart), without the page's own hand-offs;
 //   transfer   the same bytes fetched the same way from a bare Node server that only sends them:
@@ -105,9 +107,34 @@ const invoke = async (command, args = {}) => {
   if (response.status !== 200) throw new Error(`${command}: ${response.status} ${body}`);
   return body;
 };
+// Node's plain HTTP client on one kept-alive connection, which adds less of its own than fetch.
+const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+const plainCall = (command) =>
+  new Promise((resolve, reject) => {
+    const req = http.request(
+      url.origin + `/invoke/${command}`,
+      { method: "POST", agent, headers: { "X-Quillory-Token": token, "Content-Length": 2 } },
+      (res) => {
+        res.on("data", () => {});
+        res.on("end", resolve);
+      },
+    );
+    req.on("error", reject);
+    req.end("{}");
+  });
 await invoke("open_project", { path: project });
 const answers = [];
-for (const command of commands) answers.push(await invoke(command));
+const plain = {};
+for (const command of commands) {
+  answers.push(await invoke(command));
+  const times = [];
+  for (let i = 0; i < rounds; i++) {
+    const start = performance.now();
+    await plainCall(command);
+    times.push(performance.now() - start);
+  }
+  plain[command] = times.sort((a, b) => a - b)[Math.floor(times.length / 2)];
+}
 const mirror = await startMirror(answers);
 
 const browser = await chromium.launch({
@@ -171,20 +198,21 @@ try {
   const cell = (value, width) => (value === undefined ? "-" : value.toFixed(2)).padStart(width);
   console.log(`${rounds} timed calls each, medians in ms; Chromium ${browser.version()}; ${serveBinary}`);
   console.log(
-    "request".padEnd(28) + "fetch".padStart(9) + "network".padStart(9) + "transfer".padStart(10) + "backend".padStart(9) +
+    "request".padEnd(28) + "fetch".padStart(9) + "plain".padStart(8) + "network".padStart(9) + "transfer".padStart(10) + "backend".padStart(9) +
       "ratio".padStart(7) + "chars".padStart(10) + "  new conns",
   );
   for (const r of rows) {
     const b = backend[r.label];
     const ratio = b !== undefined && r.transfer !== undefined ? r.fetch / (b + r.transfer) : undefined;
     console.log(
-      r.label.padEnd(28) + cell(r.fetch, 9) + cell(r.network, 9) + cell(r.transfer, 10) + cell(b, 9) + cell(ratio, 7) +
+      r.label.padEnd(28) + cell(r.fetch, 9) + cell(plain[r.label], 8) + cell(r.network, 9) + cell(r.transfer, 10) + cell(b, 9) + cell(ratio, 7) +
         String(r.chars).padStart(10) + String(r.fresh).padStart(11),
     );
   }
 } finally {
   await browser.close();
   mirror.close();
+  agent.destroy();
   child.kill("SIGTERM");
   await fs.rm(dataDir, { recursive: true, force: true });
 }
