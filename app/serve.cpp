@@ -142,10 +142,19 @@ struct Call {
   MHD_Connection* connection = nullptr;
   std::string command;
   std::string body;
-  Reply reply;
-  bool queued = false;    // handed to the command thread
-  bool answered = false;  // `reply` is set
+  bool queued = false;  // handed to the command thread
+  unsigned status = 0;  // with `answer`, once the command thread is done with the call
+  std::string answer;
 };
+
+unsigned status_of(Reply::Kind kind) {
+  switch (kind) {
+    case Reply::Kind::Ok: return MHD_HTTP_OK;
+    case Reply::Kind::Error: return MHD_HTTP_BAD_REQUEST;
+    case Reply::Kind::UnknownCommand: return MHD_HTTP_NOT_FOUND;
+  }
+  return MHD_HTTP_INTERNAL_SERVER_ERROR;
+}
 
 }  // namespace
 
@@ -250,13 +259,7 @@ MHD_Result Server::Impl::on_request(MHD_Connection* c, std::string_view url, std
     *upload_size = 0;
     return MHD_YES;
   }
-  if (call->answered) {
-    const Reply::Kind kind = call->reply.kind;
-    const unsigned status = kind == Reply::Kind::Ok      ? MHD_HTTP_OK
-                            : kind == Reply::Kind::Error ? MHD_HTTP_BAD_REQUEST
-                                                         : MHD_HTTP_NOT_FOUND;
-    return answer(c, status, std::move(call->reply.json), kJson);
-  }
+  if (call->status != 0) return answer(c, call->status, std::move(call->answer), kJson);
   if (call->queued) return MHD_YES;
   {
     std::lock_guard lock(mutex);
@@ -281,21 +284,21 @@ void Server::Impl::run_commands() {
       call = waiting.front();
       waiting.pop_front();
     }
-    call->reply = core.invoke_text(call->command, call->body);
+    Reply reply = core.invoke_text(call->command, call->body);
     call->body = std::string();  // a large upload is not held while the reply goes out
-    call->answered = true;
+    call->answer = std::move(reply.json);
+    call->status = status_of(reply.kind);
     MHD_resume_connection(call->connection);
   }
-  // No connection may stay suspended when the daemon stops: the calls not yet run are answered
-  // as refused.
+  // No connection may stay suspended when the daemon stops: the calls not yet run are refused.
   std::deque<Call*> left;
   {
     std::lock_guard lock(mutex);
     left.swap(waiting);
   }
   for (Call* call : left) {
-    call->reply = {Reply::Kind::Error, json_string("the server is stopping")};
-    call->answered = true;
+    call->answer = json_string("the server is stopping");
+    call->status = MHD_HTTP_SERVICE_UNAVAILABLE;
     MHD_resume_connection(call->connection);
   }
 }

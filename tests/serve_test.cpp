@@ -439,6 +439,32 @@ TEST_F(ServeFiles, IdleConnectionsAreClosedAfterTheTimeout) {
   EXPECT_TRUE(raw.closed_by_server());
 }
 
+// Stopping while one command runs and others wait for it: every waiting connection is resumed (an
+// answer, or a closed connection), and the server stops instead of hanging on them.
+TEST_F(ServeFiles, StoppingWithCallsInFlightLeavesNoneHanging) {
+  start(kSite);
+  std::vector<std::unique_ptr<Raw>> clients;
+  // A body that takes the core a while to read, then, once it is likely running, calls that queue
+  // behind it. The pauses only make that likely; whatever state each call is in, none may hang.
+  clients.push_back(std::make_unique<Raw>(port_));
+  ASSERT_TRUE(clients.back()->send(post_request("get_app_settings", "{}" + std::string(32 << 20, ' '))));
+  std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 4; ++i) {
+    clients.push_back(std::make_unique<Raw>(port_));
+    ASSERT_TRUE(clients.back()->send(post_request("get_app_settings", "{}")));
+  }
+  std::this_thread::sleep_for(20ms);
+  server_->stop();
+  thread_.join();
+  for (auto& client : clients) {
+    if (auto a = client->answer()) {
+      EXPECT_TRUE(a->status == 200 || a->status == 503) << a->status;
+    } else {
+      EXPECT_TRUE(client->closed_by_server());
+    }
+  }
+}
+
 // Requests from many connections at once still reach the core one at a time: every write is
 // answered and lands, none is lost to another running beside it.
 TEST_F(ServeFiles, CommandsFromManyClientsRunOneAtATime) {
