@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -247,6 +248,40 @@ TEST_F(ServeFiles, FilesGoOutAsStoredToClientsThatTakeBrotli) {
       EXPECT_EQ(a->header("vary"), "Accept-Encoding");
     }
   }
+}
+
+// The stored answer reads only as much of a file as decides its type; it must find the same file
+// and the same type as the full lookup, however far into the file that decision lies.
+TEST(StoredAnswer, AgreesWithTheDecompressedLookup) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"/index.html", "<!doctype html><p>start</p>"},
+      {"/app.js", "export {}"},
+      {"/page.js", "\n\t <SCRIPT>html after all</SCRIPT>"},
+      {"/late.css", std::string(100000, ' ') + "<div>html far down</div>"},
+      {"/spaces.css", std::string(100000, ' ')},
+      {"/font.woff2", std::string("wOF2") + std::string(20, '\0')},
+      {"/icon.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>"},
+      {"/docs/index.html", "<p>docs</p>"},
+      {"/bad.html", "<p>\xff</p>"},
+  };
+  std::vector<std::pair<std::string, std::string>> stored;
+  for (const auto& [key, bytes] : files) stored.emplace_back(key, *embedded::compress(bytes));
+  std::vector<embedded::File> table;
+  for (const auto& [key, bytes] : stored) {
+    table.push_back({key, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}});
+  }
+  std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  for (const char* target : {"/", "/app.js", "/page.js", "/late.css", "/spaces.css", "/font.woff2", "/icon.svg",
+                             "/docs", "/docs/", "/bad.html", "/nowhere"}) {
+    SCOPED_TRACE(target);
+    const auto full = embedded::serve_path(table, target);
+    const auto quick = embedded::serve_stored(table, target);
+    ASSERT_TRUE(full && quick);
+    EXPECT_EQ(quick->key, full->key);
+    EXPECT_EQ(quick->content_type, full->content_type);
+    EXPECT_EQ(quick->exact, std::string_view(target) != "/bad.html");
+  }
+  EXPECT_EQ(embedded::serve_stored({}, "/x").error().text(), embedded::serve_path({}, "/x").error().text());
 }
 
 TEST_F(ServeFiles, HtmlThatIsNotUtf8IsSentRepairedEvenToBrotliClients) {
