@@ -11,8 +11,9 @@
 //              server's answer time without a browser;
 //   network    what the browser's network stack saw from sending the request to the answer's last
 //              byte (Resource Timing: responseEnd - requestStart), without the page's own hand-offs;
-//   transfer   the same bytes fetched the same way from a bare Node server that only sends them:
-//              what moving this answer into the page costs, whatever serves it;
+//   transfer   the same bytes fetched the same way from a bare Node server that only sends them,
+//              each right after a call to the front: what moving this answer into the page costs,
+//              whoever serves it;
 //   backend    the command's time in the backend benchmark (dispatch), run just before, with --bench;
 //   ratio      fetch / (backend + transfer): the goal is at most 1.5;
 //   new conns  connections the timed calls opened (0: all went over the connection kept alive).
@@ -154,24 +155,35 @@ try {
         const s = [...xs].sort((a, b) => a - b);
         return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
       };
-      // Warms up, then times `rounds` calls of `request`.
-      const time = async (request) => {
-        for (let i = 0; i < 2; i++) await (await request()).text();
+      const timed = async (request) => {
+        const start = performance.now();
+        const text = await (await request()).text();
+        return { ms: performance.now() - start, chars: text.length };
+      };
+      // Warms up, then times `rounds` calls of `request`; with `beside`, each call is followed by one
+      // of `beside`, so that both meet the same state of the browser and the machine.
+      const time = async (request, beside) => {
+        for (let i = 0; i < 2; i++) {
+          await timed(request);
+          if (beside) await timed(beside);
+        }
         performance.clearResourceTimings();
         const times = [];
+        const besideTimes = [];
         let chars = 0;
         for (let i = 0; i < rounds; i++) {
-          const start = performance.now();
-          const text = await (await request()).text();
-          times.push(performance.now() - start);
-          chars = text.length;
+          const t = await timed(request);
+          times.push(t.ms);
+          chars = t.chars;
+          if (beside) besideTimes.push((await timed(beside)).ms);
         }
-        const entries = performance.getEntriesByType("resource");
+        const entries = performance.getEntriesByType("resource").filter((e) => e.name.startsWith(location.origin));
         return {
           fetch: median(times),
           network: median(entries.map((e) => e.responseEnd - e.requestStart)),
           fresh: entries.filter((e) => e.connectEnd > e.connectStart).length,
           chars,
+          transfer: beside ? median(besideTimes) : undefined,
         };
       };
       performance.setResourceTimingBufferSize(10_000);
@@ -183,9 +195,7 @@ try {
             headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
             body: "{}",
           });
-        const row = { label: command, ...(await time(call)) };
-        row.transfer = (await time(() => fetch(`${mirror}/${i}`, { cache: "no-store" }))).fetch;
-        rows.push(row);
+        rows.push({ label: command, ...(await time(call, () => fetch(`${mirror}/${i}`, { cache: "no-store" }))) });
       }
       for (const asset of assets.filter((a) => new RegExp(only).test(`GET ${a}`))) {
         rows.push({ label: `GET ${asset.replace(/-[\w-]+\./, "-….")}`, ...(await time(() => fetch(asset, { cache: "no-store" }))) });
