@@ -3,6 +3,7 @@
 
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,20 +15,24 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* s) const { BrotliDecoderDestroyInstance(s); }
 };
 
-// Decompressed afresh for every request: no copy of the interface is kept in memory.
-std::optional<std::string> decompress(std::span<const unsigned char> input) {
+// Decompressed afresh for every request: no copy of the interface is kept in memory. With `enough`,
+// decompression stops early, in small steps, once the bytes so far satisfy it.
+std::optional<std::string> decompress(std::span<const unsigned char> input,
+                                      bool (*enough)(std::string_view) = nullptr) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
   std::string out;
   std::array<std::uint8_t, 64 * 1024> buffer{};
+  const std::size_t step = enough ? 4 * 1024 : buffer.size();
   const std::uint8_t* next_in = input.data();
   std::size_t available_in = input.size();
   for (;;) {
     std::uint8_t* next_out = buffer.data();
-    std::size_t available_out = buffer.size();
+    std::size_t available_out = step;
     const BrotliDecoderResult r =
         BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-    out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - available_out);
+    out.append(reinterpret_cast<const char*>(buffer.data()), step - available_out);
+    if (enough && enough(out)) return out;
     if (r == BROTLI_DECODER_RESULT_SUCCESS) {
       // Bytes after the end of the stream mean the entry is not what the build stored.
       if (available_in != 0) return std::nullopt;
@@ -68,6 +73,13 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 }
 
 bool is_html_whitespace(unsigned char c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
+
+// content_type() reads at most the leading whitespace and the 16 bytes after it.
+bool decides_content_type(std::string_view bytes) {
+  std::size_t start = 0;
+  while (start < bytes.size() && is_html_whitespace(static_cast<unsigned char>(bytes[start]))) ++start;
+  return bytes.size() - start >= 16;
+}
 
 // The HTML signatures of the WHATWG MIME sniffing rules: after leading whitespace, one of these
 // tags in any letter case, followed by a blank or ">".
@@ -183,6 +195,25 @@ Result<Asset> serve_path(Table table, std::string_view url_path) {
     if (ends_with(key, ".html")) *bytes = utf8_lossy(*bytes);
     std::string type = content_type(key, *bytes);
     return Asset{key, std::move(*bytes), std::move(type)};
+  }
+  return AppError::message("asset not found: " + path);
+}
+
+Result<StoredAsset> serve_stored(Table table, std::string_view url_path) {
+  const std::string path = lookup_path(url_path);
+  const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+  for (const std::string& key : candidates) {
+    const auto file = std::find_if(table.begin(), table.end(), [&](const File& f) { return f.key == key; });
+    if (file == table.end()) continue;
+    if (ends_with(key, ".html")) {
+      std::optional<std::string> bytes = decompress(file->brotli);
+      if (!bytes) continue;
+      const bool exact = utf8_lossy(*bytes) == *bytes;
+      return StoredAsset{key, file->brotli, content_type(key, *bytes), exact};
+    }
+    std::optional<std::string> start = decompress(file->brotli, decides_content_type);
+    if (!start) continue;
+    return StoredAsset{key, file->brotli, content_type(key, *start)};
   }
   return AppError::message("asset not found: " + path);
 }

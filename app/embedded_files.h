@@ -47,6 +47,18 @@ struct Asset {
 // leading "/"), or the message "asset not found: <path>".
 Result<Asset> serve_path(Table table, std::string_view url_path);
 
+// What serve_path() answers, for a transport that can send the stored stream as it is (an HTTP
+// client that accepts Brotli): the found key, its stream, and the content type from as much of the
+// file's start as decides it. `exact` is false when the answer would differ from the stored bytes
+// (HTML that is not well-formed UTF-8); such a file must go out through serve_path().
+struct StoredAsset {
+  std::string key;
+  std::span<const unsigned char> brotli;
+  std::string content_type;
+  bool exact = true;
+};
+Result<StoredAsset> serve_stored(Table table, std::string_view url_path);
+
 // The MIME type of a found file from its key and its leading bytes.
 std::string content_type(std::string_view key, std::string_view bytes);
 

@@ -1,10 +1,24 @@
-// HTTP transport over Core::invoke for browsers, end-to-end tests and benchmarks.
+// HTTP transport over Core::invoke for browsers, end-to-end tests and benchmarks, on libmicrohttpd:
+// one epoll thread reads and writes every connection, so a client that sends slowly, or not at all,
+// delays no one else; a command whose request has arrived in full is handed to the thread in
+// listen() and its connection suspended until the reply is ready.
 #include "serve.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <random>
+#include <string_view>
+#include <utility>
 
 #include "embedded_files.h"
 #include "json_text.h"
@@ -12,17 +26,134 @@
 namespace quillory::serve {
 namespace {
 
+constexpr std::string_view kInvokePrefix = "/invoke/";
+constexpr const char* kJson = "application/json";
+// The request context of a GET or HEAD, which needs nothing kept between calls.
+char kFileRequest;
+
 std::string json_string(const std::string& text) {
   JsonWriter w;
   w.string(text);
   return w.take();
 }
 
-bool constant_time_equal(const std::string& a, const std::string& b) {
+bool constant_time_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
   for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Whether an Accept-Encoding value takes Brotli: "br" with a weight above zero, or, when "br" is not
+// named, "*" with one.
+bool accepts_brotli(const char* header) {
+  if (header == nullptr) return false;
+  std::string_view rest(header);
+  int br = -1, any = -1;  // -1: not named; 0: refused; 1: accepted
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    const std::size_t semi = item.find(';');
+    const std::string_view coding = trim(item.substr(0, semi));
+    bool accepted = true;
+    for (std::string_view params = semi == std::string_view::npos ? std::string_view() : item.substr(semi + 1);
+         !params.empty();) {
+      const std::size_t next = params.find(';');
+      const std::string_view param = trim(params.substr(0, next));
+      params = next == std::string_view::npos ? std::string_view() : params.substr(next + 1);
+      if (param.size() >= 2 && (param[0] == 'q' || param[0] == 'Q') && param[1] == '=') {
+        // A weight is 0 to 1 with at most three decimals; only whether it is above zero matters.
+        const std::string_view weight = trim(param.substr(2));
+        accepted = weight.find_first_not_of("0.") != std::string_view::npos;
+      }
+    }
+    if (iequals(coding, "br")) br = accepted;
+    if (coding == "*") any = accepted;
+  }
+  return br >= 0 ? br == 1 : any == 1;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decode(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+void add_header(MHD_Response* response, const char* name, const std::string& value) {
+  MHD_add_response_header(response, name, value.c_str());
+}
+
+// Queues `body` as the answer; the response takes the text over without copying it.
+MHD_Result answer(MHD_Connection* c, unsigned status, std::string body, const std::string& type,
+                  std::initializer_list<std::pair<const char*, const char*>> headers = {}) {
+  auto* owned = new std::string(std::move(body));
+  MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+      owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); }, owned);
+  if (response == nullptr) {
+    delete owned;
+    return MHD_NO;
+  }
+  if (!type.empty()) add_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+  for (const auto& [name, value] : headers) MHD_add_response_header(response, name, value);
+  const MHD_Result queued = MHD_queue_response(c, status, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+std::string file_type(const std::string& content_type) {
+  // HTML goes out as UTF-8 text (the lookup has replaced invalid sequences), so say so.
+  return content_type == "text/html" ? "text/html; charset=utf-8" : content_type;
+}
+
+// One POST /invoke request from its headers to its reply.
+struct Call {
+  MHD_Connection* connection = nullptr;
+  std::string command;
+  std::string body;
+  bool queued = false;  // handed to the command thread
+  unsigned status = 0;  // with `answer`, once the command thread is done with the call
+  std::string answer;
+};
+
+unsigned status_of(Reply::Kind kind) {
+  switch (kind) {
+    case Reply::Kind::Ok: return MHD_HTTP_OK;
+    case Reply::Kind::Error: return MHD_HTTP_BAD_REQUEST;
+    case Reply::Kind::UnknownCommand: return MHD_HTTP_NOT_FOUND;
+  }
+  return MHD_HTTP_INTERNAL_SERVER_ERROR;
 }
 
 }  // namespace
@@ -36,53 +167,213 @@ std::string make_token() {
 }
 
 struct Server::Impl {
+  Impl(Core& c, std::string t, embedded::Table f, Limits l) : core(c), token(std::move(t)), files(f), limits(l) {}
+
   Core& core;
   std::string token;
   embedded::Table files;
-  httplib::Server http;
-  std::mutex command_mutex;  // commands run one at a time, as on the desktop shell's thread
+  Limits limits;
+  int listen_fd = -1;  // bound by bind(), owned by the daemon once it runs
+  MHD_Daemon* daemon = nullptr;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Call*> waiting;  // complete requests, in order of arrival
+  bool stopping = false;
+
+  MHD_Result on_request(MHD_Connection* c, std::string_view url, std::string_view method, const char* upload,
+                        std::size_t* upload_size, void** context);
+  MHD_Result answer_file(MHD_Connection* c, std::string_view url);
+  MHD_Result begin_call(MHD_Connection* c, std::string_view url, void** context);
+  void run_commands();
 };
 
-Server::Server(Core& core, std::string token, embedded::Table files)
-    : impl_(new Impl{core, std::move(token), files, {}, {}}) {
-  auto& impl = *impl_;
-  impl.http.Post(R"(/invoke/([^/]+))", [&impl](const httplib::Request& req, httplib::Response& res) {
-    if (!constant_time_equal(req.get_header_value("X-Quillory-Token"), impl.token)) {
-      res.status = 403;
-      res.set_content(json_string("forbidden: missing or wrong token"), "application/json");
-      return;
+MHD_Result Server::Impl::answer_file(MHD_Connection* c, std::string_view url) {
+  if (accepts_brotli(MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_ACCEPT_ENCODING))) {
+    Result<embedded::StoredAsset> stored = embedded::serve_stored(files, embedded::url_path(url));
+    if (stored && stored->exact) {
+      // The stream as the build stored it: the table lives as long as the program.
+      MHD_Response* response = MHD_create_response_from_buffer(
+          stored->brotli.size(), const_cast<unsigned char*>(stored->brotli.data()), MHD_RESPMEM_PERSISTENT);
+      if (response == nullptr) return MHD_NO;
+      add_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, file_type(stored->content_type));
+      MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_ENCODING, "br");
+      MHD_add_response_header(response, MHD_HTTP_HEADER_VARY, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+      const MHD_Result queued = MHD_queue_response(c, MHD_HTTP_OK, response);
+      MHD_destroy_response(response);
+      return queued;
     }
-    const std::string command = req.matches[1];
-    Reply reply;
-    {
-      std::lock_guard lock(impl.command_mutex);
-      reply = impl.core.invoke_text(command, req.body);
-    }
-    res.status = reply.kind == Reply::Kind::Ok ? 200 : reply.kind == Reply::Kind::Error ? 400 : 404;
-    res.set_content(reply.json, "application/json");
-  });
-  impl.http.Get(R"(/.*)", [&impl](const httplib::Request& req, httplib::Response& res) {
-    // The raw target, not req.path: the lookup percent-decodes the path itself, exactly once.
-    Result<embedded::Asset> asset = embedded::serve_path(impl.files, embedded::url_path(req.target));
-    if (!asset) {
-      res.status = 404;
-      res.set_content(asset.error().text(), "text/plain; charset=utf-8");
-      return;
-    }
-    // HTML goes out as UTF-8 text (the lookup has replaced invalid sequences), so say so.
-    const bool html = asset->content_type == "text/html";
-    res.set_content(asset->bytes, html ? "text/html; charset=utf-8" : asset->content_type);
-  });
+  }
+  Result<embedded::Asset> asset = embedded::serve_path(files, embedded::url_path(url));
+  if (!asset) return answer(c, MHD_HTTP_NOT_FOUND, asset.error().text(), "text/plain; charset=utf-8");
+  return answer(c, MHD_HTTP_OK, std::move(asset->bytes), file_type(asset->content_type),
+                {{MHD_HTTP_HEADER_VARY, MHD_HTTP_HEADER_ACCEPT_ENCODING}});
 }
 
-Server::~Server() = default;
+// Everything that can refuse a call is decided from its headers, before any of its body is read.
+MHD_Result Server::Impl::begin_call(MHD_Connection* c, std::string_view url, void** context) {
+  const std::string_view name = url.substr(kInvokePrefix.size());
+  if (name.empty() || name.find('/') != std::string_view::npos) return answer(c, MHD_HTTP_NOT_FOUND, "", "");
+  const char* given = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "X-Quillory-Token");
+  if (given == nullptr || !constant_time_equal(given, token)) {
+    return answer(c, MHD_HTTP_FORBIDDEN, json_string("forbidden: missing or wrong token"), kJson);
+  }
+  std::size_t length = 0;
+  if (const char* header = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+    const std::string_view text(header);
+    // The library has already refused a length that is not a number.
+    if (std::from_chars(text.data(), text.data() + text.size(), length).ec != std::errc() || length > limits.max_body) {
+      return answer(c, MHD_HTTP_CONTENT_TOO_LARGE,
+                    json_string("request body larger than " + std::to_string(limits.max_body) + " bytes"), kJson);
+    }
+  }
+  auto* call = new Call;
+  call->connection = c;
+  call->command = percent_decode(name);
+  call->body.reserve(length);
+  *context = call;
+  return MHD_YES;
+}
+
+MHD_Result Server::Impl::on_request(MHD_Connection* c, std::string_view url, std::string_view method,
+                                    const char* upload, std::size_t* upload_size, void** context) {
+  if (*context == &kFileRequest) return *upload_size != 0 ? (*upload_size = 0, MHD_YES) : answer_file(c, url);
+  auto* call = static_cast<Call*>(*context);
+  if (call == nullptr) {
+    if (method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD) {
+      // Answered once the request is complete: an answer given before that closes the connection.
+      *context = &kFileRequest;
+      return MHD_YES;
+    }
+    if (method != MHD_HTTP_METHOD_POST) {
+      return answer(c, MHD_HTTP_METHOD_NOT_ALLOWED, "", "", {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST"}});
+    }
+    if (!url.starts_with(kInvokePrefix)) return answer(c, MHD_HTTP_NOT_FOUND, "", "");
+    return begin_call(c, url, context);
+  }
+  if (*upload_size != 0) {
+    // A body without a length that runs past the limit: nothing can be answered while it is still
+    // arriving, so the connection is dropped.
+    if (*upload_size > limits.max_body - call->body.size()) return MHD_NO;
+    call->body.append(upload, *upload_size);
+    *upload_size = 0;
+    return MHD_YES;
+  }
+  if (call->status != 0) return answer(c, call->status, std::move(call->answer), kJson);
+  if (call->queued) return MHD_YES;
+  {
+    std::lock_guard lock(mutex);
+    if (!stopping) {
+      MHD_suspend_connection(c);
+      call->queued = true;
+      waiting.push_back(call);
+      wake.notify_one();
+      return MHD_YES;
+    }
+  }
+  return answer(c, MHD_HTTP_SERVICE_UNAVAILABLE, json_string("the server is stopping"), kJson);
+}
+
+void Server::Impl::run_commands() {
+  for (;;) {
+    Call* call = nullptr;
+    {
+      std::unique_lock lock(mutex);
+      wake.wait(lock, [&] { return stopping || !waiting.empty(); });
+      if (stopping) break;
+      call = waiting.front();
+      waiting.pop_front();
+    }
+    Reply reply = core.invoke_text(call->command, call->body);
+    call->body = std::string();  // a large upload is not held while the reply goes out
+    call->answer = std::move(reply.json);
+    call->status = status_of(reply.kind);
+    MHD_resume_connection(call->connection);
+  }
+  // No connection may stay suspended when the daemon stops: the calls not yet run are refused.
+  std::deque<Call*> left;
+  {
+    std::lock_guard lock(mutex);
+    left.swap(waiting);
+  }
+  for (Call* call : left) {
+    call->answer = json_string("the server is stopping");
+    call->status = MHD_HTTP_SERVICE_UNAVAILABLE;
+    MHD_resume_connection(call->connection);
+  }
+}
+
+Server::Server(Core& core, std::string token, embedded::Table files, Limits limits)
+    : impl_(std::make_unique<Impl>(core, std::move(token), files, limits)) {}
+
+Server::~Server() {
+  if (impl_->listen_fd >= 0) ::close(impl_->listen_fd);
+}
 
 int Server::bind(int port) {
-  if (port == 0) return impl_->http.bind_to_any_port("127.0.0.1");
-  return impl_->http.bind_to_port("127.0.0.1", port) ? port : -1;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  socklen_t size = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  if (impl_->listen_fd >= 0) ::close(impl_->listen_fd);
+  impl_->listen_fd = fd;
+  return ntohs(address.sin_port);
 }
 
-bool Server::listen() { return impl_->http.listen_after_bind(); }
-void Server::stop() { impl_->http.stop(); }
+bool Server::listen() {
+  Impl& impl = *impl_;
+  if (impl.listen_fd < 0) return false;
+  const auto on_request = [](void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
+                             const char* upload, std::size_t* upload_size, void** context) {
+    return static_cast<Impl*>(cls)->on_request(c, url, method, upload, upload_size, context);
+  };
+  const auto on_completed = [](void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    if (*context != &kFileRequest) delete static_cast<Call*>(*context);
+    *context = nullptr;
+  };
+  // Answers leave as soon as they are written, not after the client's delayed acknowledgement.
+  const auto on_connection = [](void*, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code) {
+    if (code != MHD_CONNECTION_NOTIFY_STARTED) return;
+    if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+      const int on = 1;
+      ::setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+  };
+  // Targets stay as sent: the file lookup percent-decodes the path itself, exactly once.
+  const auto keep_escapes = [](void*, MHD_Connection*, char* s) { return std::string_view(s).size(); };
+
+  impl.daemon = MHD_start_daemon(
+      MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+      static_cast<MHD_AccessHandlerCallback>(on_request), &impl,                       //
+      MHD_OPTION_LISTEN_SOCKET, impl.listen_fd,                                        //
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, impl.limits.max_head,                        //
+      MHD_OPTION_CONNECTION_TIMEOUT, impl.limits.idle_timeout_seconds,                 //
+      MHD_OPTION_NOTIFY_COMPLETED, static_cast<MHD_RequestCompletedCallback>(on_completed), nullptr,
+      MHD_OPTION_NOTIFY_CONNECTION, static_cast<MHD_NotifyConnectionCallback>(on_connection), nullptr,
+      MHD_OPTION_UNESCAPE_CALLBACK, static_cast<std::size_t (*)(void*, MHD_Connection*, char*)>(keep_escapes),
+      nullptr, MHD_OPTION_END);
+  if (impl.daemon == nullptr) return false;
+  impl.listen_fd = -1;
+  impl.run_commands();
+  MHD_stop_daemon(impl.daemon);
+  impl.daemon = nullptr;
+  return true;
+}
+
+void Server::stop() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->stopping = true;
+  impl_->wake.notify_all();
+}
 
 }  // namespace quillory::serve

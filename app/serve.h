@@ -1,7 +1,10 @@
 // The loopback front: the interface files on GET, the command set on POST /invoke/<command>,
-// answered one request at a time and guarded by a per-start token.
+// guarded by a per-start token. Connections are served side by side by one event loop, so a slow
+// or idle client holds no thread; the commands themselves run one at a time on the thread that
+// called listen(), as on the desktop shell's command thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -15,18 +18,32 @@ struct Options {
   std::string data_dir;  // empty: the per-user data directory
 };
 
+struct Limits {
+  // The largest command body: 512 MiB. The largest request is a PDF sent as base64 to
+  // save_pdf_to_path, and a page in Chromium cannot build a text much longer than 512 MiB.
+  std::size_t max_body = std::size_t{512} << 20;
+  // What one connection may hold of a request's line and headers together (the library's memory
+  // pool per connection); more is refused with 414 or 431 and the connection closed. Above 32 KiB
+  // the library maps each pool on its own, which made every new connection cost milliseconds.
+  std::size_t max_head = std::size_t{32} << 10;
+  // A connection that sends or reads nothing for this long is closed.
+  unsigned idle_timeout_seconds = 60;
+};
+
 // A random token, new at every start.
 std::string make_token();
 
 class Server {
  public:
   // `files` answers GET requests; the interface built into the program unless a test gives its own.
-  Server(Core& core, std::string token, embedded::Table files = embedded::app_files());
+  Server(Core& core, std::string token, embedded::Table files = embedded::app_files(), Limits limits = {});
   ~Server();
   // Binds 127.0.0.1 on `port` (0 = any free port); returns the bound port or -1.
   int bind(int port);
-  // Serves until stop(); returns false if the listener failed.
+  // Serves until stop(), running the commands on the calling thread; returns false if serving could
+  // not start.
   bool listen();
+  // Safe from any thread, before or during listen().
   void stop();
 
  private:

@@ -1,4 +1,6 @@
 // quillory-serve [--port N] [--data-dir DIR]
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -8,6 +10,13 @@
 #include "serve.h"
 
 int main(int argc, char** argv) {
+  // A large answer (a few MB of JSON) is built by growing one text. By default the heap returns
+  // that memory to the system after each answer and the next one faults every page in again, which
+  // made such commands two to three times slower than the command itself. Blocks up to 32 MiB come
+  // from the heap and up to 64 MiB of free heap is kept for the next answer; anything larger (a big
+  // upload) is mapped on its own and returned as soon as it is freed.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   quillory::serve::Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -13,6 +13,15 @@ test.describe("start-up", () => {
     await expect(app.getByRole("button", { name: "Scenes" })).toHaveAttribute("aria-current", "page");
   });
 
+  test("the token leaves the address bar, and a reload still reaches the backend", async ({ app, server, dialogs }) => {
+    await expect(app).not.toHaveURL(/token/);
+    await createProject(app, dialogs, server.project("pilot.db"));
+
+    await app.reload();
+    await expect(sidebarTitle(app)).toHaveText("pilot");
+    await expect(app).not.toHaveURL(/token/);
+  });
+
   test("a last project that was moved away falls back to the start screen without a message", async ({
     app,
     server,

@@ -1,13 +1,19 @@
-// quillory-serve as a process: the ready line, the token, status codes, a project round trip, and a
-// sweep of malformed arguments to every command that must leave the server answering.
+// quillory-serve as a process: the ready line, the token, status codes, a project round trip, hostile
+// requests that must not raise its memory, and a sweep of malformed arguments to every command that
+// must leave the server answering.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <regex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +58,14 @@ class ServeProcess {
     }
   }
   bool alive() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // The most resident memory the server has had, in KiB.
+  long peak_memory_kib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    return -1;
+  }
 
   httplib::Result post(const std::string& command, const std::string& body, const std::string* token = nullptr) {
     httplib::Client client("127.0.0.1", port_);
@@ -205,6 +219,79 @@ TEST_F(Serve, SmallProductionOverviewAndContinuity) {
   ASSERT_EQ(worn.size(), 1u);
   EXPECT_EQ(worn[0]["notes"], "Buttoned");
   EXPECT_EQ(worn[0]["show_in_costume_sheet"], true);
+}
+
+// Sends `head`, then `chunk` over and over up to `total` bytes or until the server stops taking
+// them; returns the start of what the server answered (empty when nothing came).
+std::string flood(int port, const std::string& head, const std::string& chunk, std::size_t total) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return "";
+  }
+  const auto send_all = [&](const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  if (send_all(head)) {
+    for (std::size_t sent = 0; sent < total && send_all(chunk); sent += chunk.size()) {
+    }
+  }
+  std::string answer(256, '\0');
+  pollfd p{fd, POLLIN, 0};
+  const ssize_t n = ::poll(&p, 1, 5000) > 0 ? ::recv(fd, answer.data(), answer.size(), 0) : 0;
+  answer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  ::close(fd);
+  return answer;
+}
+
+// Requests far beyond any sane size are refused as soon as they pass the limit: the server never
+// holds them, and goes on answering.
+TEST_F(Serve, HostileRequestsAreRefusedWithoutHoldingTheirMemory) {
+  ASSERT_GT(server_->port_, 0);
+  ASSERT_EQ(server_->post("get_app_settings", "{}")->status, 200);
+  const long before = server_->peak_memory_kib();
+  ASSERT_GT(before, 0);
+
+  const std::string megabyte(1 << 20, 'a');
+  std::string header_lines;
+  for (int i = 0; i < 10000; ++i) header_lines += "X-Flood: " + std::to_string(i) + "\r\n";
+  const std::string token = "X-Quillory-Token: " + server_->token_ + "\r\n";
+  struct Case {
+    const char* label;
+    std::string head;
+    const std::string& chunk;
+    std::size_t total;
+    const char* status;  // the start of the answer, when the server can give one
+  };
+  const Case cases[] = {
+      {"200 MB request line", "GET /", megabyte, 200u << 20, "HTTP/1.1 414"},
+      {"a million header lines", "GET / HTTP/1.1\r\nHost: x\r\n", header_lines, 12u << 20, "HTTP/1.1 431"},
+      {"a body without the token", "POST /invoke/save_pdf_to_path HTTP/1.1\r\nHost: x\r\nContent-Length: 200000000\r\n\r\n",
+       megabyte, 200u << 20, "HTTP/1.1 403"},
+      {"a body beyond the limit", "POST /invoke/save_pdf_to_path HTTP/1.1\r\nHost: x\r\n" + token +
+       "Content-Length: 600000000\r\n\r\n", megabyte, 200u << 20, "HTTP/1.1 413"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string answer = flood(server_->port_, c.head, c.chunk, c.total);
+    // The answer may be lost when the server closes while the flood is still arriving.
+    if (!answer.empty()) {
+      EXPECT_TRUE(answer.starts_with(c.status)) << answer;
+    }
+    auto res = server_->post("get_app_settings", "{}");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+  }
+  EXPECT_LT(server_->peak_memory_kib() - before, 32 * 1024) << "KiB more at the peak";
 }
 
 // Values that no argument of any command accepts in the place of another kind, or that stress the

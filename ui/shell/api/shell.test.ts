@@ -1,5 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import { createDesktopShell, createLoopbackShell, type LoopbackHost } from "./shell";
+import {
+  createDesktopShell,
+  createLoopbackShell,
+  type LoopbackHost,
+  TOKEN_STORAGE_KEY,
+  type TokenSource,
+  takeToken,
+} from "./shell";
 
 function loopbackHost(response?: { status: number; statusText?: string; body: string }) {
   const fetch = vi.fn(
@@ -58,6 +65,62 @@ describe("loopback shell: commands", () => {
     const host = loopbackHost();
     host.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
     await expect(createLoopbackShell(host, "t").invoke("list_scenes", {})).rejects.toThrow("Failed to fetch");
+  });
+});
+
+describe("loopback shell: the token", () => {
+  // A browser tab: its address, its history entry and its session storage.
+  function tab(href: string, stored: string | null, storage: "works" | "refuses" | "absent" = "works") {
+    const items = new Map<string, string>(stored === null ? [] : [[TOKEN_STORAGE_KEY, stored]]);
+    const location = { href };
+    const state = { scroll: 3 };
+    const history = {
+      state,
+      replaceState: vi.fn((_data: unknown, _unused: string, url?: string | URL | null) => {
+        location.href = new URL(String(url), location.href).href;
+      }),
+    };
+    const sessionStorage = {
+      getItem: (key: string) => items.get(key) ?? null,
+      setItem: (key: string, value: string) => {
+        if (storage === "refuses") throw new DOMException("quota", "QuotaExceededError");
+        items.set(key, value);
+      },
+    };
+    const source: TokenSource = { location, history, storage: storage === "absent" ? null : sessionStorage };
+    return { source, location, history, state, items };
+  }
+
+  it.each([
+    ["the server's address", "http://127.0.0.1:5173/?token=abc", null, "abc", "http://127.0.0.1:5173/", "abc"],
+    ["a reload, from the tab's storage", "http://127.0.0.1:5173/", "abc", "abc", "http://127.0.0.1:5173/", "abc"],
+    [
+      "an address with more in it",
+      "http://127.0.0.1:5173/settings?view=a&token=abc#top",
+      null,
+      "abc",
+      "http://127.0.0.1:5173/settings?view=a#top",
+      "abc",
+    ],
+    ["a new server's token over the old one", "http://127.0.0.1:5173/?token=new", "old", "new", "http://127.0.0.1:5173/", "new"],
+    ["no token at all", "http://127.0.0.1:5173/", null, "", "http://127.0.0.1:5173/", undefined],
+  ])("%s", (_label, href, stored, token, address, kept) => {
+    const t = tab(href, stored);
+    expect(takeToken(t.source)).toBe(token);
+    expect(t.location.href).toBe(address);
+    expect(t.items.get(TOKEN_STORAGE_KEY)).toBe(kept);
+    // The history entry is replaced, never added to, and keeps its state.
+    for (const [data] of t.history.replaceState.mock.calls) expect(data).toBe(t.state);
+  });
+
+  it.each([
+    ["the storage refuses it", "refuses"],
+    ["the browser gives no storage", "absent"],
+  ] as const)("stays in the address when %s", (_label, storage) => {
+    const t = tab("http://127.0.0.1:5173/?token=abc", null, storage);
+    expect(takeToken(t.source)).toBe("abc");
+    expect(t.location.href).toBe("http://127.0.0.1:5173/?token=abc");
+    expect(t.history.replaceState).not.toHaveBeenCalled();
   });
 });
 

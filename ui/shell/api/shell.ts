@@ -151,10 +151,49 @@ function parseJson(text: string): unknown {
   }
 }
 
+/** Where a tab keeps the loopback front's token for its reloads. */
+export const TOKEN_STORAGE_KEY = "quillory.token";
+
+export interface TokenSource {
+  location: { href: string };
+  history: Pick<History, "replaceState" | "state">;
+  /** The tab's session storage, or null where the browser refuses it. */
+  storage: Pick<Storage, "getItem" | "setItem"> | null;
+}
+
+/**
+ * The loopback front's token. The address the server printed carries it; once read, it is kept in
+ * the tab's session storage and taken out of the address bar, so it does not stay in the browser's
+ * history, and a reload finds it in the storage. Where the storage cannot keep it, the address
+ * keeps it, so that reloads still work.
+ */
+export function takeToken({ location, history, storage }: TokenSource): string {
+  const url = new URL(location.href);
+  const fromAddress = url.searchParams.get("token");
+  if (fromAddress === null) return storage?.getItem(TOKEN_STORAGE_KEY) ?? "";
+  try {
+    if (!storage) return fromAddress;
+    storage.setItem(TOKEN_STORAGE_KEY, fromAddress);
+  } catch {
+    return fromAddress;
+  }
+  url.searchParams.delete("token");
+  history.replaceState(history.state, "", url.pathname + url.search + url.hash);
+  return fromAddress;
+}
+
+function sessionStorageOrNull(): Storage | null {
+  try {
+    return window.sessionStorage;
+  } catch {
+    return null;
+  }
+}
+
 function detectShell(): Shell {
   const handler = window.webkit?.messageHandlers?.quillory;
   if (handler) return createDesktopShell(handler, window);
-  const token = new URLSearchParams(window.location.search).get("token") ?? "";
+  const token = takeToken({ location: window.location, history: window.history, storage: sessionStorageOrNull() });
   return createLoopbackShell(
     {
       fetch: (input, init) => window.fetch(input, init),
