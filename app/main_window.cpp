@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app_config.h"
@@ -58,6 +59,17 @@ std::string json_string(const std::string& text) {
 std::string path_value(const std::optional<std::string>& path) { return path ? json_string(*path) : "null"; }
 
 void free_string(gpointer data) { delete static_cast<std::string*>(data); }
+
+// How long a close request waits for the page to settle its writes. Held edits go out in one
+// command each on this thread, so a healthy page needs milliseconds; the limit is for a page that
+// hangs, which must not keep the window open.
+constexpr guint kCloseWaitMs = 3000;
+
+// Runs in the page as the body of an async function. A page without the hook (the placeholder,
+// or one still loading) has nothing to settle.
+constexpr const char* kBeforeCloseScript =
+    "const beforeClose = window.quilloryBeforeClose;\n"
+    "if (typeof beforeClose === 'function') await beforeClose();";
 
 // The web view's storage (local storage with the interface's theme and language) sits beside
 // settings.json; its caches go to the user's cache folder.
@@ -114,6 +126,7 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   gtk_window_set_resizable(window_, TRUE);
   gtk_window_set_decorated(window_, TRUE);
   shim::set_window_child(window_, GTK_WIDGET(view_));
+  shim::connect_close_requested(window_, G_CALLBACK(&MainWindow::on_close_requested), this);
   shim::connect_window_closed(window_, G_CALLBACK(&MainWindow::on_closed), this);
   dialogs_.set_parent(window_);
 
@@ -200,9 +213,46 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   }
 }
 
+gboolean MainWindow::on_close_requested(GtkWidget*, GdkEvent*, gpointer self_ptr) {
+  auto& self = *static_cast<MainWindow*>(self_ptr);
+  // A second request while the page settles changes nothing: the first wait has its own limit.
+  if (self.closing_ || self.closed_) return TRUE;
+  self.closing_ = true;
+  self.close_wait_ = adopt(g_cancellable_new());
+  self.close_timer_ = g_timeout_add(kCloseWaitMs, &MainWindow::on_close_wait_over, self_ptr);
+  webkit_web_view_call_async_javascript_function(self.view_, kBeforeCloseScript, -1, nullptr, nullptr, nullptr,
+                                                 self.close_wait_.get(), &MainWindow::on_page_ready_to_close, self_ptr);
+  return TRUE;
+}
+
+void MainWindow::on_page_ready_to_close(GObject* view, GAsyncResult* result, gpointer self_ptr) {
+  GError* raw = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  // Cancelled only by close_now(), which has already closed the window.
+  if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  // A page whose settling failed has shown its own error; the window closes either way.
+  static_cast<MainWindow*>(self_ptr)->close_now();
+}
+
+gboolean MainWindow::on_close_wait_over(gpointer self_ptr) {
+  auto& self = *static_cast<MainWindow*>(self_ptr);
+  self.close_timer_ = 0;
+  self.close_now();
+  return G_SOURCE_REMOVE;
+}
+
+void MainWindow::close_now() {
+  if (!closed_) shim::destroy_window(window_);
+}
+
 void MainWindow::on_closed(GtkWidget*, gpointer self_ptr) {
   auto& self = *static_cast<MainWindow*>(self_ptr);
   self.closed_ = true;
+  // However the window went, nothing waits for it any more.
+  if (self.close_timer_ != 0) g_source_remove(std::exchange(self.close_timer_, 0));
+  if (self.close_wait_) g_cancellable_cancel(self.close_wait_.get());
   self.dialogs_.set_parent(nullptr);
   shim::quit_main_loop();
 }
