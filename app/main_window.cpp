@@ -16,7 +16,6 @@
 #include "window_icon.h"
 
 namespace quillory::desktop {
-namespace {
 
 // Answers one page call exactly once. Held by shared pointer so a dialog's callback can answer after
 // the signal handler has returned; a call that is dropped without an answer still settles the page's
@@ -49,6 +48,8 @@ class PageReply {
   GObjectPtr<JSCContext> context_;
   bool answered_ = false;
 };
+
+namespace {
 
 std::string json_string(const std::string& text) {
   JsonWriter w;
@@ -87,6 +88,12 @@ void set_default_icon() {
   shim::set_default_icon(icon.get());
 }
 
+// A print call of the page, from the request until window.print() has returned.
+struct PrintCall {
+  MainWindow* window;
+  std::shared_ptr<PageReply> answer;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(Core& core, Dialogs& dialogs)
@@ -114,8 +121,7 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
 #else
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
-  // WebKitGTK binds no zoom keys of its own, so the interface's zoom keys reach the page unchanged;
-  // the "print" signal keeps its default handler, which shows the GTK print dialog for window.print().
+  // WebKitGTK binds no zoom keys of its own, so the interface's zoom keys reach the page unchanged.
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
 
   set_default_icon();
@@ -129,6 +135,7 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   shim::connect_close_requested(window_, G_CALLBACK(&MainWindow::on_close_requested), this);
   shim::connect_window_closed(window_, G_CALLBACK(&MainWindow::on_closed), this);
   dialogs_.set_parent(window_);
+  print_dialog_.attach(view_, window_);
 
   webkit_web_view_load_uri(view_, app_config::kStartUrl);
   shim::show_window(window_);
@@ -180,10 +187,12 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
             });
           } else if constexpr (std::is_same_v<T, bridge::MessageDialog>) {
             self.dialogs_.message(r, [answer](bool yes) { answer->send(bridge::ok_reply(yes ? "true" : "false")); });
-          } else {
-            static_assert(std::is_same_v<T, bridge::SetZoom>);
+          } else if constexpr (std::is_same_v<T, bridge::SetZoom>) {
             if (!self.closed_) webkit_web_view_set_zoom_level(self.view_, r.factor);
             answer->send(bridge::ok_reply("null"));
+          } else {
+            static_assert(std::is_same_v<T, bridge::Print>);
+            self.print(r, answer);
           }
         },
         *request);
@@ -191,6 +200,35 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
     answer->send(bridge::error_reply(json_string(std::string("the shell failed: ") + e.what())));
   }
   return TRUE;
+}
+
+// The page's own window.print(), run from here so that it keeps the page waiting while the dialog is
+// open (its print layout stays as it is) and fires beforeprint and afterprint; the call is answered
+// once window.print() has returned: the dialog has closed and the job has been handed on.
+void MainWindow::print(const bridge::Print& request, const std::shared_ptr<PageReply>& answer) {
+  if (closed_) {
+    answer->send(bridge::ok_reply("null"));
+    return;
+  }
+  if (printing_) {
+    answer->send(bridge::error_reply(json_string("a print is already under way")));
+    return;
+  }
+  printing_ = true;
+  print_dialog_.set_next_orientation(request.orientation);
+  auto pending = std::make_unique<PrintCall>(PrintCall{this, answer});
+  webkit_web_view_evaluate_javascript(view_, "window.print()", -1, nullptr, nullptr, nullptr,
+                                      &MainWindow::on_printed, pending.release());
+}
+
+void MainWindow::on_printed(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PrintCall> call(static_cast<PrintCall*>(data));
+  GError* raw = nullptr;
+  GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  call->window->printing_ = false;
+  call->answer->send(error ? bridge::error_reply(json_string(std::string("printing failed: ") + error->message))
+                           : bridge::ok_reply("null"));
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -250,6 +288,7 @@ void MainWindow::close_now() {
 void MainWindow::on_closed(GtkWidget*, gpointer self_ptr) {
   auto& self = *static_cast<MainWindow*>(self_ptr);
   self.closed_ = true;
+  self.print_dialog_.window_closed();
   // However the window went, nothing waits for it any more.
   if (self.close_timer_ != 0) g_source_remove(std::exchange(self.close_timer_, 0));
   if (self.close_wait_) g_cancellable_cancel(self.close_wait_.get());

@@ -15,7 +15,9 @@
 #     and the same name again asks before replacing that file: Cancel keeps it, Replace replaces it;
 #   - with `quillory-fixture` (the same shell serving e2e/desktop/fixture-page/ in place of the
 #     interface): a page whose close hook never settles is closed after the shell's time limit, a
-#     second close request does not call the hook again, and a page without the hook closes at once.
+#     second close request does not call the hook again, and a page without the hook closes at once;
+#     the page's print call in landscape opens GTK's print dialog, answers only once it has closed,
+#     and "Print to File" writes a landscape PDF that is not blank.
 # The application has no test hook: everything is observed from outside (X, the settings file,
 # the project files).
 #
@@ -308,7 +310,7 @@ stopped
 # 9. The same shell with a fixture page whose close hook never settles. The hook forgets the first
 #    recent project at each call, so settings.json shows how often the shell called it.
 if [[ -x $fixture_app ]]; then
-  write_settings "$work/first.db" "First" "$work/second.db" "Second"
+  write_settings "$work/first.db" "close hook that never settles" "$work/second.db" "Second"
   start "$fixture_app" && wait_for "$timeout_s" last_opened_cleared
   "$closer" "$window"
   sleep 1
@@ -336,6 +338,45 @@ if [[ -x $fixture_app ]]; then
   else
     fail "a page without a close hook is closed at once" "the window was still open 2 s later"
   fi
+  stopped
+
+  # 11. The page prints in landscape through the shell. The page forgets its recent project once
+  #     the shell has answered the call; GTK's "Print to File" writes output.pdf into the folder the
+  #     program was started in.
+  write_settings "$work/printed.db" "print landscape"
+  pdf=$projects/output.pdf
+  start "$fixture_app"
+  print_dialog=""
+  print_dialog_shows() { print_dialog=$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null | head -n1); [[ -n $print_dialog ]]; }
+  answered() { ! grep -qF "$work/printed.db" "$settings"; }
+  # Width and height of the first page, from its MediaBox.
+  landscape_pdf() {
+    local box
+    box=$(grep -aoE 'MediaBox *\[ *[0-9.]+ +[0-9.]+ +[0-9.]+ +[0-9.]+' "$pdf" 2>/dev/null | head -n1 | grep -oE '[0-9.]+' | tail -n 2 | tr '\n' ' ')
+    [[ -n $box ]] && awk -v w="${box% *}" -v h="${box#* }" 'BEGIN { exit !(w + 0 > h + 0) }'
+  }
+  if wait_for "$timeout_s" print_dialog_shows; then
+    sleep 1
+    import -window root "$artifacts/print-dialog.png" 2>/dev/null
+    if answered; then
+      fail "the print call waits for the print dialog" "the page had its answer while the dialog was open"
+    fi
+    focus "$print_dialog"
+    xdotool key Down  # the first printer: "Print to File"
+    sleep 0.3
+    xdotool key Return
+    if wait_for 20 answered && [[ -s $pdf ]] && landscape_pdf && grep -qa '/Font' "$pdf"; then
+      pass "the page's print call in landscape prints a landscape page with its text, then answers (dialog: $artifacts/print-dialog.png)"
+      cp "$pdf" "$artifacts/printed.pdf"
+    else
+      fail "the page's print call prints a landscape page" "answered: $(answered && echo yes || echo no), output: $(ls -l "$pdf" 2>&1), box: $(grep -aoE 'MediaBox[^]]*' "$pdf" 2>/dev/null | head -n1)"
+    fi
+  else
+    import -window root "$artifacts/print-dialog.png" 2>/dev/null
+    fail "the page's print call opens the print dialog" "screen: $artifacts/print-dialog.png"
+  fi
+  "$closer" "$window"
+  wait_for 5 window_gone
   stopped
 else
   fail "the fixture shell is built beside the application ($fixture_app)"
