@@ -116,6 +116,12 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   // The served files carry no charset; they are UTF-8 (WebKit would otherwise assume Latin-1).
   webkit_settings_set_default_charset(settings, "utf-8");
+  // Drawn without composited layers, so no OpenGL at all: a first start does not wait for shaders
+  // to compile, and the processes hold no GL driver. Measured (bench/desktop/, bench/README.md): a
+  // fresh start about 0.7x and memory about 0.9x of a minimal WebKitGTK program that keeps WebKit's
+  // default, where the default here was 1.9x and 1.3x; a 5,000-row table still scrolls at the
+  // display's rate. The interface has no WebGL, video or 3-D transforms that would need layers.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #else

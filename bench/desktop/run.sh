@@ -107,40 +107,42 @@ printf '%-28s %12.0f %14.0f %12.1f\n' "quillory" "$q_ms" "$q_cpu" "$(echo "$q_ki
 printf '%-28s %11.2fx %13.2fx %11.2fx\n' "ratio (goal: 1.20x at most)" "$(echo "$q_ms / $m_ms" | bc -l)" \
   "$(echo "$q_cpu / $m_cpu" | bc -l)" "$(echo "$q_kib / $m_kib" | bc -l)"
 
-# Scrolling a 5,000-row table, each policy with fresh folders, in alternating order. The page
-# times its animation frames; the watcher counts the frames that reach the screen and their CPU.
-echo
-echo "scrolling a 5,000-row table by 60 px a frame for 3 s, then a jump to its end; $scroll_rounds rounds"
-for round in $(seq 1 "$scroll_rounds"); do
-  policies=(never always)
-  ((round % 2)) || policies=(always never)
-  for policy in "${policies[@]}"; do
-    line=$(fresh "scroll-$policy-$round" "$watch" --title "Scroll benchmark" --settle 0 --frames 6 --timeout 60 -- \
-             "$scroll" --policy "$policy" --stay 2>>"$work/scroll.log" | tr '\n' ' ') || true
-    echo "  round $round: $line" | sed -E 's/ (pss_kib|processes|quillory-bench-)=[^ ]*//g'
-    [[ $line == *presented=* ]] && echo "$line" >>"$work/scroll-$policy.results"
+if ((scroll_rounds > 0)); then
+  # Scrolling a 5,000-row table, each policy with fresh folders, in alternating order. The page
+  # times its animation frames; the watcher counts the frames that reach the screen and their CPU.
+  echo
+  echo "scrolling a 5,000-row table by 60 px a frame for 3 s, then a jump to its end; $scroll_rounds rounds"
+  for round in $(seq 1 "$scroll_rounds"); do
+    policies=(never always)
+    ((round % 2)) || policies=(always never)
+    for policy in "${policies[@]}"; do
+      line=$(fresh "scroll-$policy-$round" "$watch" --title "Scroll benchmark" --settle 0 --frames 6 --timeout 60 -- \
+               "$scroll" --policy "$policy" --stay 2>>"$work/scroll.log" | tr '\n' ' ') || true
+      echo "  round $round: $line" | sed -E 's/ (pss_kib|processes|quillory-bench-)=[^ ]*//g'
+      [[ $line == *presented=* ]] && echo "$line" >>"$work/scroll-$policy.results"
+    done
   done
-done
-field() {  # field NAME FILE: the values of NAME=... in FILE, one a line
-  grep -oE "(^| )$1=[0-9.]+" "$2" | cut -d= -f2
-}
-echo
-printf '%-16s %12s %14s %14s %16s %14s %12s\n' "median of $scroll_rounds" "shown fps" "longest gap" "CPU per frame" \
-  "page frame p95" "jump frame" ""
-for policy in never always; do
-  f=$work/scroll-$policy.results
-  [[ -s $f ]] || { echo "policy $policy: no result ($(tail -n 3 "$work/scroll.log"))"; continue; }
-  # CPU per shown frame, per round.
-  paste -d' ' <(field frames_cpu_ms "$f") <(field presented "$f") | awk '{print ($2 > 0) ? $1 / $2 : 0}' >"$work/per-frame"
-  row=()
-  for name in fps longest_gap_ms; do
-    field "$name" "$f" >"$work/values"
-    row+=("$(median 1 "$work/values")")
+  field() {  # field NAME FILE: the values of NAME=... in FILE, one a line
+    grep -oE "(^| )$1=[0-9.]+" "$2" | cut -d= -f2
+  }
+  echo
+  printf '%-16s %12s %14s %14s %16s %14s %12s\n' "median of $scroll_rounds" "shown fps" "longest gap" "CPU per frame" \
+    "page frame p95" "jump frame" ""
+  for policy in never always; do
+    f=$work/scroll-$policy.results
+    [[ -s $f ]] || { echo "policy $policy: no result ($(tail -n 3 "$work/scroll.log"))"; continue; }
+    # CPU per shown frame, per round.
+    paste -d' ' <(field frames_cpu_ms "$f") <(field presented "$f") | awk '{print ($2 > 0) ? $1 / $2 : 0}' >"$work/per-frame"
+    row=()
+    for name in fps longest_gap_ms; do
+      field "$name" "$f" >"$work/values"
+      row+=("$(median 1 "$work/values")")
+    done
+    row+=("$(median 1 "$work/per-frame")")
+    for name in p95_ms jump_ms; do
+      field "$name" "$f" >"$work/values"
+      row+=("$(median 1 "$work/values")")
+    done
+    printf '%-16s %12.1f %11.0f ms %11.1f ms %13.1f ms %11.1f ms\n' "policy $policy" "${row[@]}"
   done
-  row+=("$(median 1 "$work/per-frame")")
-  for name in p95_ms jump_ms; do
-    field "$name" "$f" >"$work/values"
-    row+=("$(median 1 "$work/values")")
-  done
-  printf '%-16s %12.1f %11.0f ms %11.1f ms %13.1f ms %11.1f ms\n' "policy $policy" "${row[@]}"
-done
+fi

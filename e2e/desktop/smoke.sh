@@ -71,7 +71,7 @@ mkdir -p "$artifacts"
 export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
 # 1. No display: a clear message, a non-zero status, and no hang.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$app" 2>&1)
