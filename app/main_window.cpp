@@ -117,10 +117,10 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   // The served files carry no charset; they are UTF-8 (WebKit would otherwise assume Latin-1).
   webkit_settings_set_default_charset(settings, "utf-8");
   // Drawn without composited layers, so no OpenGL at all: a first start does not wait for shaders
-  // to compile, and the processes hold no GL driver. Measured (bench/desktop/, bench/README.md): a
-  // fresh start about 0.7x and memory about 0.9x of a minimal WebKitGTK program that keeps WebKit's
-  // default, where the default here was 1.9x and 1.3x; a 5,000-row table still scrolls at the
-  // display's rate. The interface has no WebGL, video or 3-D transforms that would need layers.
+  // to compile, and the processes hold no GL driver. Chosen from bench/desktop/ (figures in
+  // bench/README.md): with WebKit's default the window started far slower and held far more memory
+  // than a minimal WebKitGTK program; without layers it is within the goal on both, and a 5,000-row
+  // table still scrolls smoothly. The interface needs no layers (no WebGL, video or 3-D transforms).
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -274,7 +274,7 @@ void MainWindow::on_page_ready_to_close(GObject* view, GAsyncResult* result, gpo
   GObjectPtr<JSCValue> value(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
   GErrorPtr error(raw);
-  // Cancelled only by close_now(), which has already closed the window.
+  // Cancelled only once the window has gone.
   if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   // A page whose settling failed has shown its own error; the window closes either way.
   static_cast<MainWindow*>(self_ptr)->close_now();
