@@ -93,6 +93,8 @@ inline std::string chooser_path(GtkFileChooser* chooser) {
 inline void confirm_overwrite(GtkFileChooser* chooser) { gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE); }
 
 inline void present_dialog(GtkWidget* dialog) { gtk_widget_show_all(dialog); }
+// Shows a modal dialog and waits for its answer in a nested main loop.
+inline gint run_dialog(GtkWidget* dialog) { return gtk_dialog_run(GTK_DIALOG(dialog)); }
 inline void close_dialog(GtkWidget* dialog) { gtk_widget_destroy(dialog); }
 
 }  // namespace quillory::desktop::shim

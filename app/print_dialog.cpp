@@ -52,7 +52,7 @@ void PrintDialog::run(WebKitPrintOperation* operation) {
 
   // Modal with its own loop, as WebKitGTK runs its dialog: the page waits in window.print() anyway.
   open_dialog_ = dialog;
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  const gint response = shim::run_dialog(dialog);
   open_dialog_ = nullptr;
 
   GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print_dialog);
