@@ -76,11 +76,18 @@ class ArgReader {
   template <class E, std::size_t N>
   Result<E> choice(std::string_view key, const std::pair<std::string_view, E> (&values)[N], E fallback,
                    std::string_view expected) const {
+    QY_ASSIGN(std::optional<E> chosen, optional_choice(key, values, expected));
+    return chosen.value_or(fallback);
+  }
+
+  template <class E, std::size_t N>
+  Result<std::optional<E>> optional_choice(std::string_view key, const std::pair<std::string_view, E> (&values)[N],
+                                           std::string_view expected) const {
     const Json* v = get(key);
-    if (v == nullptr) return fallback;
+    if (v == nullptr) return std::optional<E>();
     if (v->is_string()) {
       for (const auto& [name, value] : values) {
-        if (v->get_ref<const std::string&>() == name) return value;
+        if (v->get_ref<const std::string&>() == name) return std::optional<E>(value);
       }
     }
     return invalid(key, invalid_value(*v, expected));
@@ -139,6 +146,15 @@ Result<Request> read_set_zoom(const ArgReader& a) {
   return Request(z);
 }
 
+constexpr std::pair<std::string_view, PageOrientation> kOrientations[] = {
+    {"portrait", PageOrientation::Portrait}, {"landscape", PageOrientation::Landscape}};
+
+Result<Request> read_print(const ArgReader& a) {
+  Print p;
+  QY_ASSIGN(p.orientation, a.optional_choice("orientation", kOrientations, "one of `portrait`, `landscape`"));
+  return Request(p);
+}
+
 struct Operation {
   std::string_view name;
   Result<Request> (*read)(const ArgReader&);
@@ -149,6 +165,7 @@ constexpr Operation kOperations[] = {
     {"dialog_save", read_dialog_save},
     {"message", read_message},
     {"set_zoom", read_set_zoom},
+    {"print", read_print},
 };
 
 AppError bad_message(const std::string& what) {

@@ -3,7 +3,8 @@
 //
 // The page posts one object per call:
 //   {cmd: "<command>", args: {...}}  a backend command, answered by Core::invoke
-//   {op: "<operation>", args: {...}} a shell operation (dialog_open, dialog_save, message, set_zoom)
+//   {op: "<operation>", args: {...}} a shell operation (dialog_open, dialog_save, message, set_zoom,
+//                                    print)
 // and its postMessage Promise resolves with an envelope:
 //   {ok: true, value: <result>}  or  {ok: false, error: <error value>}
 // The envelope exists because WebKitGTK can reject the Promise only with an Error built from a message
@@ -63,7 +64,15 @@ struct SetZoom {
   double factor = 1.0;
 };
 
-using Request = std::variant<CommandCall, OpenDialog, SaveDialog, MessageDialog, SetZoom>;
+enum class PageOrientation { Portrait, Landscape };
+
+// Print the page through the system's print dialog, its page setup turned as the page asks (none:
+// as the last print of this session left it).
+struct Print {
+  std::optional<PageOrientation> orientation;
+};
+
+using Request = std::variant<CommandCall, OpenDialog, SaveDialog, MessageDialog, SetZoom, Print>;
 
 // One posted message read into a request. A message that names no known operation or carries
 // arguments of the wrong type fails with the text the page's call is refused with.

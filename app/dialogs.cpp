@@ -2,37 +2,121 @@
 #include "dialogs.h"
 
 #include <filesystem>
+#include <system_error>
 
+#include "dialog_paths.h"
 #include "gobject_ptr.h"
 #include "gtk_shim.h"
 
 namespace quillory::desktop {
 namespace {
 
+// Which of the page's filters a GtkFileFilter stands for (its index, stored on the filter).
+constexpr const char* kFilterIndexKey = "quillory-filter-index";
+
 // Lives from show until the response; owns the dialog's reference and the page's callback.
 struct PendingChooser {
+  PendingChooser(GtkWindow* parent_window, GtkFileChooserAction chooser_action) : parent(parent_window), action(chooser_action) {
+    // The window may go while the dialog is open; then a follow-up question has no parent.
+    if (parent != nullptr) g_object_add_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&parent));
+  }
+  ~PendingChooser() {
+    if (parent != nullptr) g_object_remove_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&parent));
+  }
+  PendingChooser(const PendingChooser&) = delete;
+  PendingChooser& operator=(const PendingChooser&) = delete;
+
+  GtkWindow* parent;
+  GtkFileChooserAction action;
   GObjectPtr<GtkFileChooserNative> dialog;
+  std::string title;
+  std::vector<bridge::FileFilter> filters;
   Dialogs::PathDone done;
 };
 
+// The extensions of the filter the user left selected; with none selected, those of the only filter.
+std::vector<std::string> chosen_filter_extensions(GtkFileChooser* chooser, const std::vector<bridge::FileFilter>& filters) {
+  if (GtkFileFilter* current = gtk_file_chooser_get_filter(chooser)) {
+    const auto index = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(current), kFilterIndexKey));
+    if (index >= 1 && index <= filters.size()) return filters[index - 1].extensions;
+  }
+  return filters.size() == 1 ? filters.front().extensions : std::vector<std::string>{};
+}
+
+// Something other than a folder is there (a dangling link included): saving would replace it.
+bool would_replace(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return false;
+  return !std::filesystem::is_directory(std::filesystem::status(path, ec));
+}
+
+struct PendingReplace {
+  std::string path;
+  Dialogs::PathDone done;
+};
+
+void on_replace_response(GtkDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<PendingReplace> pending(static_cast<PendingReplace*>(data));
+  shim::close_dialog(GTK_WIDGET(dialog));
+  pending->done(response == GTK_RESPONSE_ACCEPT ? std::optional<std::string>(std::move(pending->path))
+                                                : std::nullopt);
+}
+
+// GTK asked about the name as typed; the name with the extension added is a different file, so the
+// same question is asked about it, in GTK's own words (and translation). Cancel keeps the file and
+// cancels the save; it is also the default, so an Enter still held from the chooser replaces nothing.
+void confirm_replace(GtkWindow* parent, const std::string& title, std::string path, Dialogs::PathDone done) {
+  const std::filesystem::path p(path);
+  GCharPtr name(g_filename_display_basename(path.c_str()));
+  GCharPtr folder(g_filename_display_name(p.parent_path().c_str()));
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+      GTK_BUTTONS_NONE, g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
+      name.get());
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      g_dgettext("gtk30", "The file already exists in “%s”.  Replacing it will overwrite its contents."),
+      folder.get());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext("gtk30", "_Replace"), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  auto* pending = new PendingReplace{std::move(path), std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_replace_response), pending);
+  shim::present_dialog(dialog);
+}
+
 void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
   std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
-  std::optional<std::string> path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    std::string chosen = shim::chooser_path(GTK_FILE_CHOOSER(pending->dialog.get()));
-    if (!chosen.empty()) path = std::move(chosen);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
+  std::string chosen = response == GTK_RESPONSE_ACCEPT ? shim::chooser_path(chooser) : std::string();
+  if (chosen.empty()) {
+    pending->done(std::nullopt);
+    return;
   }
-  pending->done(std::move(path));
+  if (pending->action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    std::string completed =
+        bridge::path_with_filter_extension(chosen, chosen_filter_extensions(chooser, pending->filters));
+    if (completed != chosen && would_replace(completed)) {
+      confirm_replace(pending->parent, pending->title, std::move(completed), std::move(pending->done));
+      return;
+    }
+    chosen = std::move(completed);
+  }
+  pending->done(std::move(chosen));
   // GObject holds its own reference while the signal is emitted, so dropping ours here is safe.
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<bridge::FileFilter>& filters) {
-  for (const bridge::FileFilter& f : filters) {
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    const bridge::FileFilter& f = filters[i];
     GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
     gtk_file_filter_set_name(filter, f.name.c_str());
     for (const std::string& ext : f.extensions) {
       gtk_file_filter_add_pattern(filter, bridge::extension_pattern(ext).c_str());
     }
+    g_object_set_data(G_OBJECT(filter), kFilterIndexKey, GSIZE_TO_POINTER(i + 1));
     gtk_file_chooser_add_filter(chooser, filter);
   }
 }
@@ -40,7 +124,9 @@ void add_filters(GtkFileChooser* chooser, const std::vector<bridge::FileFilter>&
 void show_chooser(GtkWindow* parent, const std::string& title, GtkFileChooserAction action,
                   const std::vector<bridge::FileFilter>& filters, const std::optional<std::string>& default_path,
                   Dialogs::PathDone done) {
-  auto pending = std::make_unique<PendingChooser>();
+  auto pending = std::make_unique<PendingChooser>(parent, action);
+  pending->title = title;
+  pending->filters = filters;
   pending->dialog = adopt(gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pending->dialog.get()), TRUE);

@@ -38,6 +38,12 @@ inline void set_default_icon(GdkPixbuf* icon) { gtk_window_set_default_icon(icon
 inline void connect_window_closed(GtkWindow* window, GCallback on_closed, gpointer data) {
   g_signal_connect(window, "destroy", on_closed, data);
 }
+// The user (or the window manager) asks the window to close. The handler has GTK 3's form
+// `gboolean (GtkWidget*, GdkEvent*, gpointer)`; TRUE keeps the window open.
+inline void connect_close_requested(GtkWindow* window, GCallback on_request, gpointer data) {
+  g_signal_connect(window, "delete-event", on_request, data);
+}
+inline void destroy_window(GtkWindow* window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
 // A web context whose storage (local storage, caches) persists in the given folders. Empty folders
 // leave WebKit's own defaults.
@@ -87,6 +93,8 @@ inline std::string chooser_path(GtkFileChooser* chooser) {
 inline void confirm_overwrite(GtkFileChooser* chooser) { gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE); }
 
 inline void present_dialog(GtkWidget* dialog) { gtk_widget_show_all(dialog); }
+// Shows a modal dialog and waits for its answer in a nested main loop.
+inline gint run_dialog(GtkWidget* dialog) { return gtk_dialog_run(GTK_DIALOG(dialog)); }
 inline void close_dialog(GtkWidget* dialog) { gtk_widget_destroy(dialog); }
 
 }  // namespace quillory::desktop::shim

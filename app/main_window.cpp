@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app_config.h"
@@ -15,7 +16,6 @@
 #include "window_icon.h"
 
 namespace quillory::desktop {
-namespace {
 
 // Answers one page call exactly once. Held by shared pointer so a dialog's callback can answer after
 // the signal handler has returned; a call that is dropped without an answer still settles the page's
@@ -49,6 +49,8 @@ class PageReply {
   bool answered_ = false;
 };
 
+namespace {
+
 std::string json_string(const std::string& text) {
   JsonWriter w;
   w.string(text);
@@ -58,6 +60,17 @@ std::string json_string(const std::string& text) {
 std::string path_value(const std::optional<std::string>& path) { return path ? json_string(*path) : "null"; }
 
 void free_string(gpointer data) { delete static_cast<std::string*>(data); }
+
+// How long a close request waits for the page to settle its writes. Held edits go out in one
+// command each on this thread, so a healthy page needs milliseconds; the limit is for a page that
+// hangs, which must not keep the window open.
+constexpr guint kCloseWaitMs = 3000;
+
+// Runs in the page as the body of an async function. A page without the hook (the placeholder,
+// or one still loading) has nothing to settle.
+constexpr const char* kBeforeCloseScript =
+    "const beforeClose = window.quilloryBeforeClose;\n"
+    "if (typeof beforeClose === 'function') await beforeClose();";
 
 // The web view's storage (local storage with the interface's theme and language) sits beside
 // settings.json; its caches go to the user's cache folder.
@@ -74,6 +87,12 @@ void set_default_icon() {
                                                       kIconSize * 4, nullptr, nullptr));
   shim::set_default_icon(icon.get());
 }
+
+// A print call of the page, from the request until window.print() has returned.
+struct PrintCall {
+  MainWindow* window;
+  std::shared_ptr<PageReply> answer;
+};
 
 }  // namespace
 
@@ -97,13 +116,18 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   // The served files carry no charset; they are UTF-8 (WebKit would otherwise assume Latin-1).
   webkit_settings_set_default_charset(settings, "utf-8");
+  // Drawn without composited layers, so no OpenGL at all: a first start does not wait for shaders
+  // to compile, and the processes hold no GL driver. Chosen from bench/desktop/ (figures in
+  // bench/README.md): with WebKit's default the window started far slower and held far more memory
+  // than a minimal WebKitGTK program; without layers it is within the goal on both, and a 5,000-row
+  // table still scrolls smoothly. The interface needs no layers (no WebGL, video or 3-D transforms).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef NDEBUG
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #else
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
-  // WebKitGTK binds no zoom keys of its own, so the interface's zoom keys reach the page unchanged;
-  // the "print" signal keeps its default handler, which shows the GTK print dialog for window.print().
+  // WebKitGTK binds no zoom keys of its own, so the interface's zoom keys reach the page unchanged.
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
 
   set_default_icon();
@@ -114,8 +138,10 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   gtk_window_set_resizable(window_, TRUE);
   gtk_window_set_decorated(window_, TRUE);
   shim::set_window_child(window_, GTK_WIDGET(view_));
+  shim::connect_close_requested(window_, G_CALLBACK(&MainWindow::on_close_requested), this);
   shim::connect_window_closed(window_, G_CALLBACK(&MainWindow::on_closed), this);
   dialogs_.set_parent(window_);
+  print_dialog_.attach(view_, window_);
 
   webkit_web_view_load_uri(view_, app_config::kStartUrl);
   shim::show_window(window_);
@@ -167,10 +193,12 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
             });
           } else if constexpr (std::is_same_v<T, bridge::MessageDialog>) {
             self.dialogs_.message(r, [answer](bool yes) { answer->send(bridge::ok_reply(yes ? "true" : "false")); });
-          } else {
-            static_assert(std::is_same_v<T, bridge::SetZoom>);
+          } else if constexpr (std::is_same_v<T, bridge::SetZoom>) {
             if (!self.closed_) webkit_web_view_set_zoom_level(self.view_, r.factor);
             answer->send(bridge::ok_reply("null"));
+          } else {
+            static_assert(std::is_same_v<T, bridge::Print>);
+            self.print(r, answer);
           }
         },
         *request);
@@ -178,6 +206,35 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
     answer->send(bridge::error_reply(json_string(std::string("the shell failed: ") + e.what())));
   }
   return TRUE;
+}
+
+// The page's own window.print(), run from here so that it keeps the page waiting while the dialog is
+// open (its print layout stays as it is) and fires beforeprint and afterprint; the call is answered
+// once window.print() has returned: the dialog has closed and the job has been handed on.
+void MainWindow::print(const bridge::Print& request, const std::shared_ptr<PageReply>& answer) {
+  if (closed_) {
+    answer->send(bridge::ok_reply("null"));
+    return;
+  }
+  if (printing_) {
+    answer->send(bridge::error_reply(json_string("a print is already under way")));
+    return;
+  }
+  printing_ = true;
+  print_dialog_.set_next_orientation(request.orientation);
+  auto pending = std::make_unique<PrintCall>(PrintCall{this, answer});
+  webkit_web_view_evaluate_javascript(view_, "window.print()", -1, nullptr, nullptr, nullptr,
+                                      &MainWindow::on_printed, pending.release());
+}
+
+void MainWindow::on_printed(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PrintCall> call(static_cast<PrintCall*>(data));
+  GError* raw = nullptr;
+  GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  call->window->printing_ = false;
+  call->answer->send(error ? bridge::error_reply(json_string(std::string("printing failed: ") + error->message))
+                           : bridge::ok_reply("null"));
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -200,9 +257,47 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   }
 }
 
+gboolean MainWindow::on_close_requested(GtkWidget*, GdkEvent*, gpointer self_ptr) {
+  auto& self = *static_cast<MainWindow*>(self_ptr);
+  // A second request while the page settles changes nothing: the first wait has its own limit.
+  if (self.closing_ || self.closed_) return TRUE;
+  self.closing_ = true;
+  self.close_wait_ = adopt(g_cancellable_new());
+  self.close_timer_ = g_timeout_add(kCloseWaitMs, &MainWindow::on_close_wait_over, self_ptr);
+  webkit_web_view_call_async_javascript_function(self.view_, kBeforeCloseScript, -1, nullptr, nullptr, nullptr,
+                                                 self.close_wait_.get(), &MainWindow::on_page_ready_to_close, self_ptr);
+  return TRUE;
+}
+
+void MainWindow::on_page_ready_to_close(GObject* view, GAsyncResult* result, gpointer self_ptr) {
+  GError* raw = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  // Cancelled only once the window has gone.
+  if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  // A page whose settling failed has shown its own error; the window closes either way.
+  static_cast<MainWindow*>(self_ptr)->close_now();
+}
+
+gboolean MainWindow::on_close_wait_over(gpointer self_ptr) {
+  auto& self = *static_cast<MainWindow*>(self_ptr);
+  self.close_timer_ = 0;
+  self.close_now();
+  return G_SOURCE_REMOVE;
+}
+
+void MainWindow::close_now() {
+  if (!closed_) shim::destroy_window(window_);
+}
+
 void MainWindow::on_closed(GtkWidget*, gpointer self_ptr) {
   auto& self = *static_cast<MainWindow*>(self_ptr);
   self.closed_ = true;
+  self.print_dialog_.window_closed();
+  // However the window went, nothing waits for it any more.
+  if (self.close_timer_ != 0) g_source_remove(std::exchange(self.close_timer_, 0));
+  if (self.close_wait_) g_cancellable_cancel(self.close_wait_.get());
   self.dialogs_.set_parent(nullptr);
   shim::quit_main_loop();
 }

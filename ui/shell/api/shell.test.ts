@@ -169,7 +169,7 @@ describe("desktop shell", () => {
       const value = op === "dialog_open" ? "/p/a.db" : op === "message" ? true : op === "dialog_save" ? null : [1];
       return { ok: true, value };
     });
-    const shell = createDesktopShell({ postMessage }, { print: vi.fn() });
+    const shell = createDesktopShell({ postMessage });
 
     await expect(shell.invoke("list_scenes", {})).resolves.toEqual([1]);
     await expect(
@@ -178,6 +178,8 @@ describe("desktop shell", () => {
     await expect(shell.saveDialog({ title: "Save PDF", defaultPath: "/out/a.pdf" })).resolves.toBeNull();
     await expect(shell.message({ title: "T", message: "M", kind: "warning", buttons: "ok_cancel" })).resolves.toBe(true);
     await shell.setZoom(0.8);
+    await expect(shell.print({ orientation: "landscape" })).resolves.toBeUndefined();
+    await shell.print();
 
     expect(postMessage.mock.calls.map(([m]) => m)).toEqual([
       { cmd: "list_scenes", args: {} },
@@ -193,14 +195,16 @@ describe("desktop shell", () => {
       { op: "dialog_save", args: { title: "Save PDF", filters: [], defaultPath: "/out/a.pdf" } },
       { op: "message", args: { title: "T", message: "M", kind: "warning", buttons: "ok_cancel" } },
       { op: "set_zoom", args: { factor: 0.8 } },
+      { op: "print", args: { orientation: "landscape" } },
+      { op: "print", args: { orientation: null } },
     ]);
   });
 
   it("rejects with the command's error value from the window's envelope", async () => {
     const error = { code: "costume_character_not_in_scene", message: "Cannot assign costume" };
-    const shell = createDesktopShell({ postMessage: async () => ({ ok: false, error }) }, { print: vi.fn() });
+    const shell = createDesktopShell({ postMessage: async () => ({ ok: false, error }) });
     await expect(shell.invoke("set_scene_character_costume", {})).rejects.toBe(error);
-    const refused = createDesktopShell({ postMessage: async () => ({ ok: false, error: "No project open" }) }, { print: vi.fn() });
+    const refused = createDesktopShell({ postMessage: async () => ({ ok: false, error: "No project open" }) });
     await expect(refused.openDialog({ title: "Open" })).rejects.toBe("No project open");
   });
 });

@@ -21,6 +21,11 @@ export interface SaveDialogOptions {
   defaultPath?: string;
 }
 
+export interface PrintOptions {
+  /** The page setup's orientation; by default the one the last print of the session used. */
+  orientation?: "portrait" | "landscape";
+}
+
 export interface MessageOptions {
   title: string;
   message: string;
@@ -37,7 +42,11 @@ export interface Shell {
   /** True for "ok" or "yes". */
   message(options: MessageOptions): Promise<boolean>;
   setZoom(factor: number): Promise<void>;
-  print(): void;
+  /**
+   * Opens the system's print dialog for the page. Resolves once the dialog has closed (printed or
+   * cancelled); the page's print layout must stay until then. `afterprint` fires after a print.
+   */
+  print(options?: PrintOptions): Promise<void>;
 }
 
 export interface MessageHandler {
@@ -65,7 +74,7 @@ async function unwrap(reply: Promise<unknown>): Promise<unknown> {
   throw envelope.error;
 }
 
-export function createDesktopShell(handler: MessageHandler, win: Pick<Window, "print">): Shell {
+export function createDesktopShell(handler: MessageHandler): Shell {
   const op = (name: string, args: object) => unwrap(handler.postMessage({ op: name, args }));
   return {
     invoke: <T>(cmd: string, args: Record<string, unknown>) =>
@@ -91,7 +100,9 @@ export function createDesktopShell(handler: MessageHandler, win: Pick<Window, "p
         buttons: options.buttons ?? "ok",
       }).then((answer) => answer === true),
     setZoom: (factor) => op("set_zoom", { factor }).then(() => undefined),
-    print: () => win.print(),
+    // The window runs the page's window.print() itself, with the page setup turned as asked:
+    // WebKitGTK's own dialog ignores the @page size.
+    print: (options) => op("print", { orientation: options?.orientation ?? null }).then(() => undefined),
   };
 }
 
@@ -138,7 +149,8 @@ export function createLoopbackShell(host: LoopbackHost, token: string): Shell {
     setZoom: async (factor) => {
       host.zoomTarget.style.zoom = String(factor);
     },
-    print: () => host.print(),
+    // Chromium honours the page's @page size itself; window.print() returns once its dialog closes.
+    print: async () => host.print(),
   };
 }
 
@@ -192,7 +204,7 @@ function sessionStorageOrNull(): Storage | null {
 
 function detectShell(): Shell {
   const handler = window.webkit?.messageHandlers?.quillory;
-  if (handler) return createDesktopShell(handler, window);
+  if (handler) return createDesktopShell(handler);
   const token = takeToken({ location: window.location, history: window.history, storage: sessionStorageOrNull() });
   return createLoopbackShell(
     {

@@ -1,0 +1,16 @@
+// What a save dialog's answer stands for, apart from GTK so it is tested with the rest.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillory::bridge {
+
+// `path` with "." and the extension added when the dialog's filter names exactly one extension and
+// the file name does not already end with it (in any letter case); otherwise `path` as it is. GTK's
+// save dialog returns the name as typed, so without this "Summer Film" would become a file that the
+// open dialog's filter then hides. A name ending in a full stop gets the extension after that stop.
+std::string path_with_filter_extension(std::string_view path, const std::vector<std::string>& extensions);
+
+}  // namespace quillory::bridge
