@@ -4,9 +4,12 @@
 
 import type { StoryDay } from "../shell/api/types";
 import {
+  A4_LONG_SIDE_PX,
   buildCostumeSheetGroups,
   continuityListRows,
   type CostumeRun,
+  LANDSCAPE_HEIGHT_PX,
+  PAGE_PADDING,
   type PrintDocument,
   type PrintRow,
 } from "./page-model";
@@ -31,15 +34,25 @@ export interface SheetPage extends PrintPage<PrintRow> {
   isFirstPage: boolean;
 }
 
-// Room for rows on each kind of page, in pixels: the page height less its
-// padding, running header, table header and footer. The offsets are the blocks
-// that some pages carry above the table.
-export const CONTINUITY_PAGE_ROOM = 978;
-export const CHARACTER_BLOCK_HEIGHT = 52;
-export const COSTUME_SHEET_PAGE_ROOM = 916;
-export const COSTUME_SHEET_TOP_BOX_HEIGHT = 292;
-export const OVERVIEW_PAGE_ROOM = 622;
+// The blocks around the rows of a fixed page, in pixels. The pages draw them at
+// exactly these heights, so the room the paginator counts on is the room on
+// the page whatever the font does.
+export const PAGE_HEADER_HEIGHT = 32; // the header line, its rule and the 8 below it
+export const PAGE_FOOTER_HEIGHT = 30; // the 8 above the rule, the rule and the page number
+export const TABLE_HEADER_HEIGHT = 26;
+export const CHARACTER_BLOCK_HEIGHT = 56; // title, actor, rule and the 10 below it
+export const DAY_BAR_HEIGHT = 28;
+export const COSTUME_SHEET_TOP_BOX_HEIGHT = 292; // a 7.5 cm box and the 8 below it
 export const OVERVIEW_TITLE_BLOCK_HEIGHT = 40;
+
+const PORTRAIT_CONTENT_HEIGHT = A4_LONG_SIDE_PX - PAGE_PADDING.top - PAGE_PADDING.bottom;
+const LANDSCAPE_CONTENT_HEIGHT = LANDSCAPE_HEIGHT_PX - PAGE_PADDING.top - PAGE_PADDING.bottom;
+const TABLE_PAGE_CHROME = PAGE_HEADER_HEIGHT + TABLE_HEADER_HEIGHT + PAGE_FOOTER_HEIGHT;
+
+/** Room for rows on each kind of page; some pages carry a block above the table as well (the offsets above). */
+export const CONTINUITY_PAGE_ROOM = PORTRAIT_CONTENT_HEIGHT - TABLE_PAGE_CHROME;
+export const COSTUME_SHEET_PAGE_ROOM = PORTRAIT_CONTENT_HEIGHT - TABLE_PAGE_CHROME - DAY_BAR_HEIGHT;
+export const OVERVIEW_PAGE_ROOM = LANDSCAPE_CONTENT_HEIGHT - TABLE_PAGE_CHROME;
 
 export type Warn = (message: string) => void;
 
