@@ -3,7 +3,7 @@ import { beginPrintJob, endPrintJobs, PRINT_STYLE_ID, type PrintHost } from "./p
 
 /** Just enough of a page for a print job: a title, a theme class, a head of style elements, one event and timers. */
 function fakePage(theme: "light" | "dark") {
-  const classes = new Set([theme]);
+  const classes = new Set<string>([theme]);
   const head: { id: string; textContent: string }[] = [];
   const listeners = new Set<() => void>();
   const timers = new Map<number, () => void>();

@@ -4,6 +4,9 @@
 // project through useOpenProject.
 
 import type { ReactNode } from "react";
+import { CharacterCostumesScreen } from "../../cast/costume-character-screen";
+import { CostumesScreen } from "../../cast/costumes-screen";
+import { ContinuityScreen } from "../../cast/continuity-screen";
 import { SettingsScreen } from "../settings/settings-screen";
 import type { ActiveView, ViewName } from "./active-view";
 
@@ -17,9 +20,9 @@ const screens: { [V in ViewName]: ScreenOf<V> } = {
   scenes: () => <EmptyPlace view="scenes" />,
   "story-days": () => <EmptyPlace view="story-days" />,
   characters: () => <EmptyPlace view="characters" />,
-  "character-continuity": () => <EmptyPlace view="character-continuity" />,
-  costumes: () => <EmptyPlace view="costumes" />,
-  "character-costumes": () => <EmptyPlace view="character-costumes" />,
+  "character-continuity": ({ characterId }) => <ContinuityScreen key={characterId} characterId={characterId} />,
+  costumes: () => <CostumesScreen />,
+  "character-costumes": ({ characterId }) => <CharacterCostumesScreen key={characterId} characterId={characterId} />,
   overview: () => <EmptyPlace view="overview" />,
   locations: () => <EmptyPlace view="locations" />,
   settings: () => <SettingsScreen />,
