@@ -1,5 +1,4 @@
 import { execFileSync } from "node:child_process";
-import fs from "node:fs/promises";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { actorNotesOf, assignmentsOf, openProduction, showView, smallProduction } from "./cast-builders";
@@ -56,6 +55,9 @@ async function printedPages(page: Page, dir: string, name: string): Promise<stri
     execFileSync("pdftotext", ["-layout", "-f", String(i + 1), "-l", String(i + 1), file, "-"], { encoding: "utf8" }),
   );
 }
+
+// Each test writes its production through the commands and starts a browser; on a busy machine that takes a while.
+test.describe.configure({ timeout: 60_000 });
 
 test.describe("continuity view", () => {
   test("shows the scenes by story day with the other characters, the costume and the actor notes", async ({ page, server }) => {
@@ -244,12 +246,11 @@ test.describe("continuity view", () => {
 test("the empty continuity of a character without scenes", async ({ page, server }) => {
   const production = await smallProduction(server);
   await openProduction(page, server);
-  await showView(page, { view: "character-continuity", characterId: production.guests.id + 0 });
+  await showView(page, { view: "character-continuity", characterId: production.guests.id });
   await expect(page.getByTestId("scene-row")).toHaveCount(2);
   const loner = await server.invoke<{ id: number }>("upsert_character", {
     input: { character_name: "Loner", character_type: "principal", quantity: 1 },
   });
   await showView(page, { view: "character-continuity", characterId: loner.id });
   await expect(page.getByText("This character has not been assigned to any scenes yet.")).toBeVisible();
-  void fs;
 });

@@ -15,6 +15,9 @@ async function openAnnasCostumes(page: Page, labels = { nav: "Costumes", name: "
   await page.getByText(labels.name, { exact: true }).click();
 }
 
+// Each test writes its production through the commands and starts a browser; on a busy machine that takes a while.
+test.describe.configure({ timeout: 60_000 });
+
 test.describe("costumes view", () => {
   test("lists principals and extras and opens a character's wardrobe", async ({ page, server }) => {
     await smallProduction(server);
@@ -126,7 +129,7 @@ test.describe("costumes view", () => {
     await page.getByRole("tab", { name: "Scenes" }).click();
 
     await expect(page.getByTestId("scene-number")).toHaveText(["E1 - 1", "E1 - 2", "E2 - 14", "20"]);
-    await expect(page.getByRole("region", { name: "Day 1" })).toContainText("Day 1 — Arrival");
+    await expect(page.getByTestId("assignments-body")).toContainText("Day 1 — Arrival");
 
     // A scene without a costume: no checkbox, a disabled notes cell.
     const flashback = sceneRow(page, scenes.s4.id);

@@ -6,7 +6,7 @@ import { useTranslation } from "react-i18next";
 import type { Costume, CostumeAssignment, SceneWithCoCharacters } from "../shell/api/types";
 import { Badge } from "../shell/kit/badge";
 import type { DetailsById, LocationsById } from "../print/page-model";
-import type { NotesCommitterEvents } from "./costume-notes";
+import type { NotesDrafts } from "./costume-notes";
 import { NotesTextArea, useNotesCell } from "./costume-notes-cell";
 import { SceneEnumBadges } from "./costume-scene-assignments";
 import { CostumeSelect, type CostumeWrite } from "./costume-select";
@@ -37,7 +37,7 @@ interface ContinuitySceneRowProps {
   onSet: CostumeWrite;
   onRemove: CostumeWrite;
   writeNotes: ActorNotesWrite;
-  notesEvents: NotesCommitterEvents;
+  drafts: NotesDrafts;
 }
 
 export const ContinuitySceneRow = memo(function ContinuitySceneRow({
@@ -50,7 +50,7 @@ export const ContinuitySceneRow = memo(function ContinuitySceneRow({
   onSet,
   onRemove,
   writeNotes,
-  notesEvents,
+  drafts,
 }: ContinuitySceneRowProps) {
   const { scene } = entry;
   const where = screenLocationText(scene, locationsById, detailsById);
@@ -98,22 +98,22 @@ export const ContinuitySceneRow = memo(function ContinuitySceneRow({
         <CostumeSelect sceneId={scene.id} costumes={costumes} assignment={assignment} onSet={onSet} onRemove={onRemove} />
       </div>
       <div className="min-w-0 px-1">
-        <ActorNotesCell sceneId={scene.id} actorNotes={entry.actor_notes} writeNotes={writeNotes} events={notesEvents} />
+        <ActorNotesCell drafts={drafts} sceneId={scene.id} actorNotes={entry.actor_notes} writeNotes={writeNotes} />
       </div>
     </div>
   );
 });
 
 interface ActorNotesCellProps {
+  drafts: NotesDrafts;
   sceneId: number;
   actorNotes: string | null;
   writeNotes: ActorNotesWrite;
-  events: NotesCommitterEvents;
 }
 
-/** Starts with the stored notes and keeps its own text from then on, while it is shown. */
-function ActorNotesCell({ sceneId, actorNotes, writeNotes, events }: ActorNotesCellProps) {
+/** Starts with the stored notes and keeps its own text from then on, while the screen is shown. */
+function ActorNotesCell({ drafts, sceneId, actorNotes, writeNotes }: ActorNotesCellProps) {
   const { t } = useTranslation();
-  const cell = useNotesCell(actorNotes, (notes) => writeNotes({ sceneId, actorNotes: notes }), events);
+  const cell = useNotesCell(drafts, sceneId, actorNotes, (notes) => writeNotes({ sceneId, actorNotes: notes }));
   return <NotesTextArea cell={cell} label={t("continuity_col_notes")} placeholder={t("continuity_notes_placeholder")} />;
 }

@@ -3,7 +3,7 @@
 // documents a dresser carries on set.
 
 import { ArrowLeftIcon, FileTextIcon, LayersIcon } from "lucide-react";
-import { Fragment, useMemo, useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { EpisodeFilter } from "../scenes/episode-filter-control";
 import {
@@ -37,12 +37,20 @@ import { Separator } from "../shell/kit/separator";
 import { useSaveError } from "../shell/lib/use-save-error";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
 import { useOpenProject } from "../shell/project/open-project";
-import type { NotesCommitterEvents } from "./costume-notes";
+import { useNotesDrafts } from "./costume-notes-cell";
+import { type ListItem, VirtualRows } from "./costume-virtual-rows";
 import { DayBar, UnassignedBar, type WriteEvents } from "./costume-scene-assignments";
 import type { CostumeWrite } from "./costume-select";
 import { CONTINUITY_GRID_COLUMNS, ContinuitySceneRow } from "./continuity-scene-row";
 
 const PRINT_MODES: PrintMode[] = ["notes", "costume", "both"];
+const COLUMN_TITLES = [
+  "continuity_col_scene",
+  "continuity_col_synopsis",
+  "continuity_col_characters",
+  "continuity_col_costume",
+  "continuity_col_notes",
+] as const;
 
 export function ContinuityScreen({ characterId }: { characterId: number }) {
   const { t } = useTranslation();
@@ -93,12 +101,16 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
   const onSet = useStableCallback<Parameters<CostumeWrite>, void>((vars) => report(setCostume.mutateAsync(vars)));
   const onRemove = useStableCallback<Parameters<CostumeWrite>, void>((vars) => report(removeCostume.mutateAsync(vars)));
   const writeNotes = useStableCallback((vars: { sceneId: number; actorNotes: string | null }) => updateNotes.mutateAsync(vars));
-  const notesEvents = useMemo<NotesCommitterEvents>(
-    () => ({ onSaved: () => reporter.current.onSuccess(), onFailed: (error) => reporter.current.onError(error) }),
-    [],
-  );
+  const drafts = useNotesDrafts({
+    onSaved: () => reporter.current.onSuccess(),
+    onFailed: (error) => reporter.current.onError(error),
+  });
+  const scroll = useRef<HTMLDivElement>(null);
 
-  if (!data) return <LoadingView />;
+  // The rows wait for what they show beside the continuity, so that no select shows "none" and no
+  // location is missing for a moment, and a long list is drawn once, not once per answer.
+  const waiting = [costumes, assignments, locations, details].some((read) => read.isPending && !read.isError);
+  if (!data || waiting) return <LoadingView />;
   const { character } = data;
   const wardrobe = costumes.data ?? [];
   const layoutProps: PrintLayoutProps = {
@@ -111,22 +123,46 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
     costumesById,
     printMode: activeLayout === "sheet" ? sheetMode.mode : listMode.mode,
   };
-  const rows = (entries: typeof shownUnassigned) =>
-    entries.map((entry) => (
-      <ContinuitySceneRow
-        key={entry.scene.id}
-        entry={entry}
-        characterId={characterId}
-        locationsById={locationsById}
-        detailsById={detailsById}
-        costumes={wardrobe}
-        assignment={assignmentsByScene.get(entry.scene.id) ?? null}
-        onSet={onSet}
-        onRemove={onRemove}
-        writeNotes={writeNotes}
-        notesEvents={notesEvents}
-      />
-    ));
+  const rows = (entries: typeof shownUnassigned): ListItem[] =>
+    entries.map((entry) => ({
+      key: `scene-${entry.scene.id}`,
+      estimate: 72,
+      render: () => (
+        <ContinuitySceneRow
+          entry={entry}
+          characterId={characterId}
+          locationsById={locationsById}
+          detailsById={detailsById}
+          costumes={wardrobe}
+          assignment={assignmentsByScene.get(entry.scene.id) ?? null}
+          onSet={onSet}
+          onRemove={onRemove}
+          writeNotes={writeNotes}
+          drafts={drafts}
+        />
+      ),
+    }));
+  const items: ListItem[] = [
+    ...shownDays.flatMap((day, index) => [
+      { key: `day-${index}-${day.story_day.id}`, estimate: 34, render: () => <DayBar storyDay={day.story_day} /> },
+      ...rows(day.scenes),
+    ]),
+    ...(shownUnassigned.length > 0
+      ? [
+          {
+            key: "unassigned",
+            estimate: shownDays.length > 0 ? 59 : 34,
+            render: () => (
+              <>
+                {shownDays.length > 0 && <Separator className="my-3" />}
+                <UnassignedBar />
+              </>
+            ),
+          },
+          ...rows(shownUnassigned),
+        ]
+      : []),
+  ];
 
   return (
     <div className="flex h-full flex-col print:block print:h-auto" data-view="character-continuity">
@@ -171,8 +207,8 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
             </p>
           )}
         </header>
-        <div className="min-h-0 flex-1 overflow-auto" data-testid="continuity-body">
-          {shownDays.length === 0 && shownUnassigned.length === 0 ? (
+        <div ref={scroll} className="min-h-0 flex-1 overflow-auto" data-testid="continuity-body">
+          {items.length === 0 ? (
             <p className="p-8 text-sm text-muted-foreground">{t("continuity_empty")}</p>
           ) : (
             <>
@@ -180,27 +216,13 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
                 className="sticky top-0 z-10 grid border-b bg-background px-1 py-2 text-xs font-medium tracking-wide text-muted-foreground uppercase"
                 style={{ gridTemplateColumns: CONTINUITY_GRID_COLUMNS }}
               >
-                {(["continuity_col_scene", "continuity_col_synopsis", "continuity_col_characters", "continuity_col_costume", "continuity_col_notes"] as const).map(
-                  (key) => (
-                    <div key={key} className="px-2">
-                      {t(key)}
-                    </div>
-                  ),
-                )}
+                {COLUMN_TITLES.map((key) => (
+                  <div key={key} className="px-2">
+                    {t(key)}
+                  </div>
+                ))}
               </div>
-              {shownDays.map((day, index) => (
-                <Fragment key={`${index}-${day.story_day.id}`}>
-                  <DayBar storyDay={day.story_day} />
-                  {rows(day.scenes)}
-                </Fragment>
-              ))}
-              {shownUnassigned.length > 0 && (
-                <>
-                  {shownDays.length > 0 && <Separator className="my-3" />}
-                  <UnassignedBar />
-                  {rows(shownUnassigned)}
-                </>
-              )}
+              <VirtualRows items={items} scrollRef={scroll} />
             </>
           )}
         </div>

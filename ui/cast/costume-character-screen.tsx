@@ -105,7 +105,7 @@ export function CharacterCostumesScreen({ characterId }: { characterId: number }
             isSaving={upsert.isPending}
           />
         </TabsContent>
-        <TabsContent value="scenes" className="min-h-0 overflow-auto pt-2">
+        <TabsContent value="scenes" className="flex min-h-0 flex-col pt-2">
           <CostumeSceneAssignments
             characterId={characterId}
             costumes={wardrobe ?? []}

@@ -1,48 +1,71 @@
-// The two-line notes cells of the costume and continuity screens. A cell keeps
-// its own text while it is edited and commits it through a NotesCommitter.
+// The two-line notes cells of the costume and continuity screens. A cell's
+// text and saving live in its screen's NotesDrafts, so that a row drawn again
+// after scrolling away shows what it showed and keeps its saving in order.
 
-import { type ChangeEvent, useCallback, useEffect, useRef, useState } from "react";
+import { type ChangeEvent, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { registerFlush } from "../shell/app/pending-writes";
 import type { CostumeAssignment } from "../shell/api/types";
 import { cn } from "../shell/lib/cn";
-import { NotesCommitter, type NotesCommitterEvents, type NotesWrite } from "./costume-notes";
+import { type NotesCommitterEvents, NotesDrafts, type NotesWrite } from "./costume-notes";
+
+/** A screen's notes cells; all of them commit when the screen goes and when the project or window closes. */
+export function useNotesDrafts(events: NotesCommitterEvents): NotesDrafts {
+  const latest = useRef(events);
+  latest.current = events;
+  const [drafts] = useState(
+    () =>
+      new NotesDrafts({
+        onSaved: () => latest.current.onSaved(),
+        onFailed: (error) => latest.current.onFailed(error),
+      }),
+  );
+  useEffect(() => registerFlush(() => drafts.commitAll()), [drafts]);
+  useEffect(() => () => void drafts.commitAll(), [drafts]);
+  return drafts;
+}
 
 export interface NotesCell {
   value: string;
   onChange(event: ChangeEvent<HTMLTextAreaElement>): void;
   onFocus(): void;
   onBlur(): void;
-  /** Shows the stored notes again, unless the cell is being edited. */
-  takeStored(stored: string | null): void;
 }
 
 /**
- * A cell's text and its commits: on blur, when the cell goes away, and when
- * the project or window closes while a text is still in the cell.
+ * One scene's cell: it commits when it loses the focus. With `follow`, a
+ * change of the stored state (costume or notes) shows the stored notes again,
+ * unless the cell is being edited; without, the cell keeps its own text.
  */
-export function useNotesCell(stored: string | null, write: NotesWrite | null, events: NotesCommitterEvents): NotesCell {
-  const [value, setValue] = useState(stored ?? "");
-  const text = useRef(value);
+export function useNotesCell(
+  drafts: NotesDrafts,
+  sceneId: number,
+  stored: string | null,
+  write: NotesWrite | null,
+  follow?: { seen: string },
+): NotesCell {
+  const [draft] = useState(() => drafts.draft(sceneId, stored, follow?.seen));
+  const [value, setValue] = useState(draft.text);
   const focused = useRef(false);
-  const latest = useRef({ write, events });
-  latest.current = { write, events };
-  const [committer] = useState(
-    () =>
-      new NotesCommitter(stored, {
-        onSaved: () => latest.current.events.onSaved(),
-        onFailed: (error) => latest.current.events.onFailed(error),
-      }),
-  );
-  const commit = useCallback(() => committer.commit(text.current, latest.current.write), [committer]);
 
-  useEffect(() => registerFlush(commit), [commit]);
-  useEffect(() => () => void commit(), [commit]);
+  useEffect(() => {
+    draft.write = write;
+  });
+
+  const seen = follow?.seen;
+  useEffect(() => {
+    if (seen === undefined || draft.seen === seen) return;
+    draft.seen = seen;
+    if (focused.current) return;
+    draft.text = stored ?? "";
+    draft.committer.reset(stored);
+    setValue(draft.text);
+  }, [draft, seen, stored]);
 
   return {
     value,
     onChange: (event) => {
-      text.current = event.target.value;
+      draft.text = event.target.value;
       setValue(event.target.value);
     },
     onFocus: () => {
@@ -50,13 +73,7 @@ export function useNotesCell(stored: string | null, write: NotesWrite | null, ev
     },
     onBlur: () => {
       focused.current = false;
-      void commit();
-    },
-    takeStored: (next) => {
-      if (focused.current) return;
-      text.current = next ?? "";
-      setValue(next ?? "");
-      committer.reset(next);
+      void drafts.commit(draft);
     },
   };
 }
@@ -88,30 +105,25 @@ export function NotesTextArea({ cell, placeholder, disabled, label }: NotesTextA
   );
 }
 
+export type AssignmentNotesWrite = (vars: { sceneId: number; costumeId: number; notes: string | null }) => Promise<unknown>;
+
 interface AssignmentNotesCellProps {
+  drafts: NotesDrafts;
+  sceneId: number;
   assignment: CostumeAssignment | null;
-  writeNotes: (vars: { sceneId: number; costumeId: number; notes: string | null }) => Promise<unknown>;
-  events: NotesCommitterEvents;
+  writeNotes: AssignmentNotesWrite;
 }
 
 /** The notes of a scene's costume choice; unusable while the scene has no costume. */
-export function AssignmentNotesCell({ assignment, writeNotes, events }: AssignmentNotesCellProps) {
+export function AssignmentNotesCell({ drafts, sceneId, assignment, writeNotes }: AssignmentNotesCellProps) {
   const { t } = useTranslation();
   const write: NotesWrite | null = assignment
-    ? (notes) => writeNotes({ sceneId: assignment.scene_id, costumeId: assignment.costume_id, notes })
+    ? (notes) => writeNotes({ sceneId, costumeId: assignment.costume_id, notes })
     : null;
-  const cell = useNotesCell(assignment?.notes ?? null, write, events);
-  const { takeStored } = cell;
-  const costumeId = assignment?.costume_id ?? null;
-  const storedNotes = assignment?.notes ?? null;
-  // A change of costume or of the stored notes shows the stored notes, unless the cell is being edited.
-  const seen = useRef({ costumeId, storedNotes });
-  useEffect(() => {
-    if (seen.current.costumeId === costumeId && seen.current.storedNotes === storedNotes) return;
-    seen.current = { costumeId, storedNotes };
-    takeStored(storedNotes);
-  }, [costumeId, storedNotes, takeStored]);
-
+  const stored = assignment?.notes ?? null;
+  const cell = useNotesCell(drafts, sceneId, stored, write, {
+    seen: JSON.stringify([assignment?.costume_id ?? null, stored]),
+  });
   return (
     <NotesTextArea
       cell={cell}

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { NotesCommitter } from "./costume-notes";
+import { NotesCommitter, NotesDrafts } from "./costume-notes";
 
 function setup(stored: string | null = "old") {
   const events = { onSaved: vi.fn(), onFailed: vi.fn() };
@@ -70,5 +70,26 @@ describe("NotesCommitter", () => {
     committer.reset("from another costume");
     await committer.commit("from another costume", write);
     expect(sent).toEqual([]);
+  });
+});
+
+describe("NotesDrafts", () => {
+  it("keeps a cell's text and saving while its row is away, and commits every cell at once", async () => {
+    const events = { onSaved: vi.fn(), onFailed: vi.fn() };
+    const drafts = new NotesDrafts(events);
+    const sent: [number, string | null][] = [];
+    const writer = (sceneId: number) => async (notes: string | null) => void sent.push([sceneId, notes]);
+
+    const first = drafts.draft(1, "old", null);
+    first.text = "typed, row scrolled away";
+    first.write = writer(1);
+    // The row comes back: the same draft, not the stored notes.
+    expect(drafts.draft(1, "old", null).text).toBe("typed, row scrolled away");
+
+    const second = drafts.draft(2, null, null);
+    second.write = writer(2);
+    await drafts.commitAll();
+    await drafts.commitAll();
+    expect(sent).toEqual([[1, "typed, row scrolled away"]]);
   });
 });

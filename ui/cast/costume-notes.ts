@@ -51,3 +51,43 @@ export class NotesCommitter {
     return this.#queue;
   }
 }
+
+/** What a notes cell holds while its row may come and go: its text, its saving, and the stored state it last took. */
+export interface NotesDraft {
+  text: string;
+  committer: NotesCommitter;
+  write: NotesWrite | null;
+  /** The stored state the cell last showed, for cells that follow the stored notes. */
+  seen: unknown;
+}
+
+/**
+ * The notes cells of one screen, by scene. A long list draws only the rows in
+ * view, so a cell's text and its saving live here rather than in the row: a
+ * row that scrolls away and back shows what it showed, and closing the
+ * project or the window commits every cell, drawn or not.
+ */
+export class NotesDrafts {
+  readonly #drafts = new Map<number, NotesDraft>();
+
+  constructor(private readonly events: NotesCommitterEvents) {}
+
+  /** The draft of a scene, made from the stored notes the first time. */
+  draft(sceneId: number, stored: string | null, seen: unknown): NotesDraft {
+    let draft = this.#drafts.get(sceneId);
+    if (!draft) {
+      draft = { text: stored ?? "", committer: new NotesCommitter(stored, this.events), write: null, seen };
+      this.#drafts.set(sceneId, draft);
+    }
+    return draft;
+  }
+
+  commit(draft: NotesDraft): Promise<void> {
+    return draft.committer.commit(draft.text, draft.write);
+  }
+
+  /** Commits every cell's text that differs from what the backend last accepted. */
+  async commitAll(): Promise<void> {
+    await Promise.all([...this.#drafts.values()].map((draft) => this.commit(draft)));
+  }
+}

@@ -1,7 +1,7 @@
 // The scenes tab of a character's costumes: per scene, the costume worn, its
 // notes and whether the scene shows on the costume sheet.
 
-import { memo, useMemo } from "react";
+import { memo, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { enumLabelKey } from "../scenes/scene-enums";
 import { useCharacterContinuity } from "../shell/api/read-hooks";
@@ -17,8 +17,9 @@ import { LoadingView } from "../shell/kit/loading-view";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
 import { assignmentsBySceneOf } from "../print/page-model";
 import { printedSceneNumber } from "../print/print-text";
-import type { NotesCommitterEvents } from "./costume-notes";
-import { AssignmentNotesCell } from "./costume-notes-cell";
+import type { NotesDrafts } from "./costume-notes";
+import { AssignmentNotesCell, type AssignmentNotesWrite, useNotesDrafts } from "./costume-notes-cell";
+import { type ListItem, VirtualRows } from "./costume-virtual-rows";
 import { CostumeSelect, type CostumeWrite } from "./costume-select";
 
 /** How a screen hears about the writes of its rows: success clears its error line, failure fills it. */
@@ -68,6 +69,7 @@ export function CostumeSceneAssignments({ characterId, costumes, assignments, ev
   const removeCostume = useRemoveCostumeFromScene(characterId);
   const updateNotes = useUpdateCostumeAssignment(characterId);
   const setVisibility = useSetCostumeAssignmentVisibility(characterId);
+  const scroll = useRef<HTMLDivElement>(null);
 
   // mutateAsync, not mutate: every call reports its own outcome, also when another one follows quickly.
   const report = (write: Promise<unknown>) => write.then(events.onSuccess, events.onError);
@@ -76,51 +78,49 @@ export function CostumeSceneAssignments({ characterId, costumes, assignments, ev
   const onVisibility = useStableCallback((vars: { sceneId: number; costumeId: number; showInCostumeSheet: boolean }) =>
     void report(setVisibility.mutateAsync(vars)),
   );
-  const writeNotes = useStableCallback((vars: { sceneId: number; costumeId: number; notes: string | null }) =>
+  const writeNotes = useStableCallback<Parameters<AssignmentNotesWrite>, Promise<unknown>>((vars) =>
     updateNotes.mutateAsync(vars),
   );
-  const notesEvents = useMemo<NotesCommitterEvents>(
-    () => ({ onSaved: () => events.onSuccess(), onFailed: (error) => events.onError(error) }),
-    [events],
-  );
+  const drafts = useNotesDrafts({ onSaved: () => events.onSuccess(), onFailed: (error) => events.onError(error) });
 
   if (!continuity) return <LoadingView />;
   const days = continuity.story_days.filter((day) => day.scenes.length > 0);
   if (days.length === 0 && continuity.unassigned_scenes.length === 0) {
     return <p className="py-10 text-center text-sm text-muted-foreground">{t("costumes_no_scenes")}</p>;
   }
-  const rows = (entries: readonly SceneWithCoCharacters[]) =>
-    entries.map((entry) => (
-      <CostumeSceneRow
-        key={entry.scene.id}
-        scene={entry.scene}
-        costumes={costumes}
-        assignment={byScene.get(entry.scene.id) ?? null}
-        onSet={onSet}
-        onRemove={onRemove}
-        onVisibility={onVisibility}
-        writeNotes={writeNotes}
-        notesEvents={notesEvents}
-      />
-    ));
+  const rows = (entries: readonly SceneWithCoCharacters[]): ListItem[] =>
+    entries.map((entry) => ({
+      key: `scene-${entry.scene.id}`,
+      estimate: 76,
+      render: () => (
+        <CostumeSceneRow
+          scene={entry.scene}
+          costumes={costumes}
+          assignment={byScene.get(entry.scene.id) ?? null}
+          onSet={onSet}
+          onRemove={onRemove}
+          onVisibility={onVisibility}
+          writeNotes={writeNotes}
+          drafts={drafts}
+        />
+      ),
+    }));
+  const items: ListItem[] = [
+    ...days.flatMap((day, index) => [
+      { key: `day-${index}-${day.story_day.id}`, estimate: 34, render: () => <DayBar storyDay={day.story_day} /> },
+      ...rows(day.scenes),
+    ]),
+    ...(continuity.unassigned_scenes.length > 0
+      ? [{ key: "unassigned", estimate: 34, render: () => <UnassignedBar /> }, ...rows(continuity.unassigned_scenes)]
+      : []),
+  ];
 
   return (
-    <div className="overflow-hidden rounded-md border">
+    <div ref={scroll} className="min-h-0 flex-1 overflow-auto rounded-md border" data-testid="assignments-body">
       {costumes.length === 0 && (
         <div className="border-b bg-muted/60 px-3 py-2 text-sm text-muted-foreground">{t("costumes_no_wardrobe_hint")}</div>
       )}
-      {days.map((day, index) => (
-        <section key={`${index}-${day.story_day.id}`} aria-label={t("scenes_day_header", { number: day.story_day.day_number })}>
-          <DayBar storyDay={day.story_day} />
-          {rows(day.scenes)}
-        </section>
-      ))}
-      {continuity.unassigned_scenes.length > 0 && (
-        <section aria-label={t("scenes_unassigned")}>
-          <UnassignedBar />
-          {rows(continuity.unassigned_scenes)}
-        </section>
-      )}
+      <VirtualRows items={items} scrollRef={scroll} />
     </div>
   );
 }
@@ -132,8 +132,8 @@ interface CostumeSceneRowProps {
   onSet: CostumeWrite;
   onRemove: CostumeWrite;
   onVisibility(vars: { sceneId: number; costumeId: number; showInCostumeSheet: boolean }): void;
-  writeNotes(vars: { sceneId: number; costumeId: number; notes: string | null }): Promise<unknown>;
-  notesEvents: NotesCommitterEvents;
+  writeNotes: AssignmentNotesWrite;
+  drafts: NotesDrafts;
 }
 
 const CostumeSceneRow = memo(function CostumeSceneRow({
@@ -144,14 +144,14 @@ const CostumeSceneRow = memo(function CostumeSceneRow({
   onRemove,
   onVisibility,
   writeNotes,
-  notesEvents,
+  drafts,
 }: CostumeSceneRowProps) {
   const { t } = useTranslation();
   return (
     <div
       data-testid="scene-row"
       data-scene-id={scene.id}
-      className="grid grid-cols-[22%_38%_40%] items-start gap-y-1 border-b px-1 py-2 last:border-b-0"
+      className="grid grid-cols-[22%_38%_40%] items-start gap-y-1 border-b px-1 py-2"
     >
       <div className="min-w-0 px-2">
         <div className="flex flex-wrap items-center gap-1.5">
@@ -179,7 +179,7 @@ const CostumeSceneRow = memo(function CostumeSceneRow({
         )}
       </div>
       <div className="min-w-0 px-2">
-        <AssignmentNotesCell assignment={assignment} writeNotes={writeNotes} events={notesEvents} />
+        <AssignmentNotesCell drafts={drafts} sceneId={scene.id} assignment={assignment} writeNotes={writeNotes} />
       </div>
     </div>
   );

@@ -3,6 +3,7 @@
 // assignment: a choice is sent, and the select follows once the assignments
 // have been read again (or stays where it was when the write failed).
 
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Costume, CostumeAssignment } from "../shell/api/types";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
@@ -32,8 +33,14 @@ interface CostumeSelectProps {
   className?: string;
 }
 
+/**
+ * Long continuities show hundreds of these, so the list of a select is built
+ * only while it is open; closed, the trigger shows the stored costume's name.
+ */
 export function CostumeSelect({ sceneId, costumes, assignment, onSet, onRemove, className }: CostumeSelectProps) {
   const { t } = useTranslation();
+  const [open, setOpen] = useState(false);
+  const label = assignment ? (costumes.find((c) => c.id === assignment.costume_id)?.name ?? "") : t("costumes_scene_none");
   const choose = (value: string) => {
     const choice = costumeChoice(value, assignment);
     if (choice?.action === "set") onSet({ sceneId, costumeId: choice.costumeId });
@@ -43,19 +50,23 @@ export function CostumeSelect({ sceneId, costumes, assignment, onSet, onRemove, 
     <Select
       value={assignment ? String(assignment.costume_id) : NO_COSTUME_VALUE}
       onValueChange={choose}
+      open={open}
+      onOpenChange={setOpen}
       disabled={costumes.length === 0}
     >
       <SelectTrigger size="sm" aria-label={t("continuity_col_costume")} className={cn("w-full min-w-0", className)}>
-        <SelectValue placeholder={t("costumes_scene_none")} />
+        <SelectValue>{label}</SelectValue>
       </SelectTrigger>
-      <SelectContent>
-        <SelectItem value={NO_COSTUME_VALUE}>{t("costumes_scene_none")}</SelectItem>
-        {costumes.map((costume) => (
-          <SelectItem key={costume.id} value={String(costume.id)}>
-            {costume.name}
-          </SelectItem>
-        ))}
-      </SelectContent>
+      {open && (
+        <SelectContent>
+          <SelectItem value={NO_COSTUME_VALUE}>{t("costumes_scene_none")}</SelectItem>
+          {costumes.map((costume) => (
+            <SelectItem key={costume.id} value={String(costume.id)}>
+              {costume.name}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      )}
     </Select>
   );
 }

@@ -3,7 +3,6 @@
 // rows and costume boxes are never split.
 
 import { useMemo } from "react";
-import { useTranslation } from "react-i18next";
 import type { Character, SceneWithCoCharacters, StoryDay, StoryDayWithScenes } from "../shell/api/types";
 import {
   type AssignmentsByScene,
@@ -17,8 +16,9 @@ import {
   type RowContext,
 } from "./page-model";
 import { PrintColGroup, PrintRows, PrintTableHeader, TopBox } from "./print-rows";
-import { documentRoot, printStyles } from "./print-styles";
-import { characterTitle, dayLabel, notesColumnTitle, type Translate } from "./print-text";
+import { PrintScope, usePrintTexts } from "./print-scope";
+import { documentRoot, pc, printStyles } from "./print-styles";
+import { characterTitle, dayLabel, notesColumnTitle } from "./print-text";
 
 export interface PrintLayoutProps {
   character: Character;
@@ -40,11 +40,11 @@ function useRowContext(props: PrintLayoutProps): RowContext {
 }
 
 function useHeaderTitles(printMode: string): string[] {
-  const { t } = useTranslation();
-  return [t("continuity_col_scene"), t("print_col_with"), t("continuity_col_synopsis"), notesColumnTitle(t as Translate, printMode)];
+  const t = usePrintTexts();
+  return [t("continuity_col_scene"), t("print_col_with"), t("continuity_col_synopsis"), notesColumnTitle(t, printMode)];
 }
 
-export function ContinuityListPrintLayout(props: PrintLayoutProps) {
+function ContinuityListBody(props: PrintLayoutProps) {
   const { character, story_days, unassigned_scenes, printMode } = props;
   const context = useRowContext(props);
   const rows = useMemo(() => buildContinuityRows(story_days, unassigned_scenes, context), [story_days, unassigned_scenes, context]);
@@ -55,7 +55,7 @@ export function ContinuityListPrintLayout(props: PrintLayoutProps) {
         <div style={printStyles.characterName}>{characterTitle(character)}</div>
         {character.actor_name && <div style={printStyles.actorName}>{character.actor_name}</div>}
       </div>
-      <table style={printStyles.table}>
+      <table className={pc("table")}>
         <PrintColGroup widths={CONTINUITY_COLUMN_WIDTHS} />
         <PrintTableHeader titles={titles} />
         <tbody>
@@ -76,7 +76,7 @@ interface SheetSection {
   scenes: readonly SceneWithCoCharacters[];
 }
 
-export function CostumeSheetPrintLayout(props: CostumeSheetPrintLayoutProps) {
+function CostumeSheetBody(props: CostumeSheetPrintLayoutProps) {
   const { story_days, unassigned_scenes } = props;
   const sections: SheetSection[] = [
     ...story_days.map((day, index) => ({ key: `day-${index}-${day.story_day.id}`, storyDay: day.story_day, scenes: day.scenes })),
@@ -103,7 +103,7 @@ function CostumeSheetPrintHeader({
   projectTitle,
   storyDay,
 }: CostumeSheetPrintLayoutProps & { storyDay: StoryDay | null }) {
-  const { t } = useTranslation();
+  const t = usePrintTexts();
   return (
     <div
       data-print-part="sheet-header"
@@ -122,13 +122,13 @@ function CostumeSheetPrintHeader({
         <div style={{ fontSize: "13pt", fontWeight: 700 }}>{characterTitle(character)}</div>
         {character.actor_name && <div style={printStyles.actorName}>{character.actor_name}</div>}
       </div>
-      <div style={{ fontSize: "9pt", color: "#555555", textAlign: "right" }}>{dayLabel(t as Translate, storyDay)}</div>
+      <div style={{ fontSize: "9pt", color: "#555555", textAlign: "right" }}>{dayLabel(t, storyDay)}</div>
     </div>
   );
 }
 
 function CostumeSheetDayBlock(props: CostumeSheetPrintLayoutProps & { storyDay: StoryDay | null; scenes: readonly SceneWithCoCharacters[] }) {
-  const { t } = useTranslation();
+  const t = usePrintTexts();
   const context = useRowContext(props);
   const { rows, topRun } = useMemo(() => buildCostumeSheetRows(props.scenes, 0, context), [props.scenes, context]);
   const titles = useHeaderTitles(props.printMode);
@@ -138,10 +138,10 @@ function CostumeSheetDayBlock(props: CostumeSheetPrintLayoutProps & { storyDay: 
         data-print-part="day-bar"
         style={{ background: "#1a1a1a", color: "#ffffff", padding: "6px 10px", fontWeight: 700, fontSize: "10pt" }}
       >
-        {dayLabel(t as Translate, props.storyDay)}
+        {dayLabel(t, props.storyDay)}
       </div>
       <TopBox run={topRun} />
-      <table style={printStyles.table}>
+      <table className={pc("table")}>
         <PrintColGroup widths={COSTUME_SHEET_COLUMN_WIDTHS} />
         <PrintTableHeader titles={titles} accentLast />
         <tbody>
@@ -149,5 +149,21 @@ function CostumeSheetDayBlock(props: CostumeSheetPrintLayoutProps & { storyDay: 
         </tbody>
       </table>
     </div>
+  );
+}
+
+export function ContinuityListPrintLayout(props: PrintLayoutProps) {
+  return (
+    <PrintScope>
+      <ContinuityListBody {...props} />
+    </PrintScope>
+  );
+}
+
+export function CostumeSheetPrintLayout(props: CostumeSheetPrintLayoutProps) {
+  return (
+    <PrintScope>
+      <CostumeSheetBody {...props} />
+    </PrintScope>
   );
 }

@@ -4,7 +4,6 @@
 // `data-pdf-section`, so a capture can take the pages one by one.
 
 import type { CSSProperties, ReactNode } from "react";
-import { useTranslation } from "react-i18next";
 import type { Character } from "../shell/api/types";
 import {
   A4_LONG_SIDE_PX,
@@ -27,8 +26,9 @@ import {
   type SheetPage,
 } from "./paginate";
 import { OverviewRowView, PrintColGroup, PrintRows, PrintTableHeader, TopBox } from "./print-rows";
-import { documentRoot, PRINT_FONT_FAMILY, printStyles } from "./print-styles";
-import { characterTitle, dayLabel, headerDate, notesColumnTitle, type Translate } from "./print-text";
+import { PrintScope, usePrintTexts } from "./print-scope";
+import { documentRoot, pc, PRINT_FONT_FAMILY, printStyles } from "./print-styles";
+import { characterTitle, dayLabel, headerDate, notesColumnTitle } from "./print-text";
 
 const chromeFont: CSSProperties = { fontFamily: PRINT_FONT_FAMILY, fontSize: "7.5pt", lineHeight: 1.2 };
 
@@ -133,9 +133,9 @@ function ContinuityTable({
   variant: "list" | "costume";
   notesTitle: string;
 }) {
-  const { t } = useTranslation();
+  const t = usePrintTexts();
   return (
-    <table style={printStyles.table}>
+    <table className={pc("table")}>
       <PrintColGroup widths={widths} />
       <PrintTableHeader
         titles={[t("continuity_col_scene"), t("print_col_with"), t("continuity_col_synopsis"), notesTitle]}
@@ -158,7 +158,7 @@ interface ContinuityListPageProps {
   printMode: string;
 }
 
-export function ContinuityListPage({
+function ContinuityListPageBody({
   rows,
   pageNumber,
   totalPages,
@@ -167,7 +167,7 @@ export function ContinuityListPage({
   isFirstPage = false,
   printMode,
 }: ContinuityListPageProps) {
-  const { t } = useTranslation();
+  const t = usePrintTexts();
   return (
     <div data-pdf-section="" data-page-number={pageNumber} style={pageStyle(PORTRAIT_WIDTH_PX, A4_LONG_SIDE_PX, true)}>
       <PrintPageHeader title={characterTitle(character)} projectTitle={projectTitle} />
@@ -177,7 +177,7 @@ export function ContinuityListPage({
           rows={rows}
           widths={CONTINUITY_COLUMN_WIDTHS}
           variant="list"
-          notesTitle={notesColumnTitle(t as Translate, printMode)}
+          notesTitle={notesColumnTitle(t, printMode)}
         />
       </div>
       <PrintPageFooter pageNumber={pageNumber} totalPages={totalPages} />
@@ -216,9 +216,9 @@ interface CostumeSheetPageProps {
   printMode: string;
 }
 
-export function CostumeSheetPage({ page, character, projectTitle, printMode }: CostumeSheetPageProps) {
-  const { t } = useTranslation();
-  const label = dayLabel(t as Translate, page.storyDay);
+function CostumeSheetPageBody({ page, character, projectTitle, printMode }: CostumeSheetPageProps) {
+  const t = usePrintTexts();
+  const label = dayLabel(t, page.storyDay);
   return (
     <div
       data-pdf-section=""
@@ -238,7 +238,7 @@ export function CostumeSheetPage({ page, character, projectTitle, printMode }: C
           rows={page.rows}
           widths={COSTUME_SHEET_COLUMN_WIDTHS}
           variant="costume"
-          notesTitle={notesColumnTitle(t as Translate, printMode)}
+          notesTitle={notesColumnTitle(t, printMode)}
         />
       </div>
       <PrintPageFooter pageNumber={page.pageNumber} totalPages={page.totalPages} />
@@ -255,8 +255,8 @@ interface OverviewPageProps {
   isFirstPage?: boolean;
 }
 
-export function OverviewPage({ rows, pageNumber, totalPages, title, projectTitle, isFirstPage = false }: OverviewPageProps) {
-  const { t } = useTranslation();
+function OverviewPageBody({ rows, pageNumber, totalPages, title, projectTitle, isFirstPage = false }: OverviewPageProps) {
+  const t = usePrintTexts();
   return (
     <div data-pdf-section="" data-page-number={pageNumber} style={pageStyle(LANDSCAPE_WIDTH_PX, LANDSCAPE_HEIGHT_PX, true)}>
       <PrintPageHeader title={title} projectTitle={projectTitle} />
@@ -280,7 +280,7 @@ export function OverviewPage({ rows, pageNumber, totalPages, title, projectTitle
         </div>
       )}
       <div style={rowsArea}>
-        <table style={printStyles.table}>
+        <table className={pc("table")}>
           <PrintColGroup widths={OVERVIEW_COLUMN_WIDTHS} />
           <PrintTableHeader titles={[t("overview_col_scene"), t("overview_col_synopsis"), t("overview_col_characters")]} />
           <tbody>
@@ -292,5 +292,29 @@ export function OverviewPage({ rows, pageNumber, totalPages, title, projectTitle
       </div>
       <PrintPageFooter pageNumber={pageNumber} totalPages={totalPages} />
     </div>
+  );
+}
+
+export function ContinuityListPage(props: ContinuityListPageProps) {
+  return (
+    <PrintScope>
+      <ContinuityListPageBody {...props} />
+    </PrintScope>
+  );
+}
+
+export function CostumeSheetPage(props: CostumeSheetPageProps) {
+  return (
+    <PrintScope>
+      <CostumeSheetPageBody {...props} />
+    </PrintScope>
+  );
+}
+
+export function OverviewPage(props: OverviewPageProps) {
+  return (
+    <PrintScope>
+      <OverviewPageBody {...props} />
+    </PrintScope>
   );
 }

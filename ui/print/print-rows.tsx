@@ -1,13 +1,14 @@
 // The rows of the printed tables, shared by the fixed pages, the continuous
 // print layouts and the row measuring, so that a measured row is the drawn row.
+// They are drawn inside a PrintScope, which brings their stylesheet and texts.
 
 import { Fragment, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
 import { shorthandLabel } from "../scenes/shorthand-label";
 import type { Scene, StoryDay } from "../shell/api/types";
 import type { CostumeRun, DetailsById, LocationsById, OverviewRow, OverviewSceneRow, PrintRow, SceneRow } from "./page-model";
 import { TABLE_HEADER_HEIGHT } from "./paginate";
-import { printStyles, unbroken } from "./print-styles";
+import { usePrintTexts } from "./print-scope";
+import { pc } from "./print-styles";
 import {
   coCharactersText,
   dayLabel,
@@ -15,7 +16,6 @@ import {
   notesCellContent,
   overviewCharacterLines,
   printedSceneNumber,
-  type Translate,
 } from "./print-text";
 
 export type RowVariant = "list" | "costume";
@@ -35,10 +35,7 @@ export function PrintTableHeader({ titles, accentLast = false }: { titles: reado
     <thead>
       <tr style={{ height: TABLE_HEADER_HEIGHT }}>
         {titles.map((title, index) => (
-          <th
-            key={index}
-            style={accentLast && index === titles.length - 1 ? { ...printStyles.th, ...printStyles.notesAccent } : printStyles.th}
-          >
+          <th key={index} className={pc("th", accentLast && index === titles.length - 1 && "notesAccent")}>
             {title}
           </th>
         ))}
@@ -49,25 +46,22 @@ export function PrintTableHeader({ titles, accentLast = false }: { titles: reado
 
 interface PrintSceneCellProps {
   scene: Scene;
-  sceneNumberSize?: string;
+  /** The costume sheet's larger scene number. */
+  largeNumber?: boolean;
   includeEpisode?: boolean;
   locationLine: string;
 }
 
-export function PrintSceneCell({ scene, sceneNumberSize, includeEpisode = false, locationLine: where }: PrintSceneCellProps) {
-  const { t } = useTranslation();
-  const second = [shorthandLabel(scene.int_ext, scene.time_of_day, t as Translate), where].filter((part) => part !== "").join(" - ");
+export function PrintSceneCell({ scene, largeNumber = false, includeEpisode = false, locationLine: where }: PrintSceneCellProps) {
+  const t = usePrintTexts();
+  const second = [shorthandLabel(scene.int_ext, scene.time_of_day, t), where].filter((part) => part !== "").join(" - ");
   return (
-    <td style={printStyles.td}>
-      <div style={{ display: "flex", justifyContent: "space-between", alignItems: "baseline", gap: 4 }}>
-        {scene.title && <span style={printStyles.sceneTitle}>{scene.title}</span>}
-        <span style={sceneNumberSize ? { ...printStyles.sceneNumber, fontSize: sceneNumberSize } : printStyles.sceneNumber}>
-          {printedSceneNumber(scene, includeEpisode)}
-        </span>
+    <td className={pc("td")}>
+      <div className={pc("sceneLine")}>
+        {scene.title && <span className={pc("sceneTitle")}>{scene.title}</span>}
+        <span className={pc("sceneNumber", largeNumber && "sceneNumberCostume")}>{printedSceneNumber(scene, includeEpisode)}</span>
       </div>
-      {second !== "" && (
-        <div style={{ fontWeight: 700, color: "#000000", fontSize: "8.5pt", marginTop: 2 }}>{second}</div>
-      )}
+      {second !== "" && <div className={pc("sceneWhere")}>{second}</div>}
     </td>
   );
 }
@@ -75,26 +69,19 @@ export function PrintSceneCell({ scene, sceneNumberSize, includeEpisode = false,
 type DayHeaderProps = { colSpan: number } & ({ storyDay: StoryDay; unassigned?: never } | { unassigned: true; storyDay?: never });
 
 export function PrintDayHeaderRow({ colSpan, storyDay, unassigned }: DayHeaderProps) {
-  const { t } = useTranslation();
-  // A header keeps to the row after it where the engine paginates.
-  const rowStyle = { ...unbroken, breakAfter: "avoid", pageBreakAfter: "avoid" } as const;
-  if (unassigned) {
-    return (
-      <tr style={rowStyle}>
-        <td colSpan={colSpan} style={{ ...printStyles.dayHeader, color: "#777777" }}>
+  const t = usePrintTexts();
+  return (
+    <tr className={pc("headerRow")}>
+      {unassigned ? (
+        <td colSpan={colSpan} className={pc("dayHeader", "unassignedHeader")}>
           {t("scenes_unassigned")}
         </td>
-      </tr>
-    );
-  }
-  return (
-    <tr style={rowStyle}>
-      <td colSpan={colSpan} style={printStyles.dayHeader}>
-        {storyDay.date && (
-          <span style={{ float: "right", fontWeight: 400, fontSize: "8.5pt", color: "#555555" }}>{storyDay.date}</span>
-        )}
-        {dayLabel(t as Translate, storyDay)}
-      </td>
+      ) : (
+        <td colSpan={colSpan} className={pc("dayHeader")}>
+          {storyDay.date && <span className={pc("dayDate")}>{storyDay.date}</span>}
+          {dayLabel(t, storyDay)}
+        </td>
+      )}
     </tr>
   );
 }
@@ -119,17 +106,11 @@ export function PrintSceneRow({ row, variant }: { row: SceneRow; variant: RowVar
   const costume = variant === "costume";
   const { scene } = row.scene;
   return (
-    <tr style={unbroken}>
-      <PrintSceneCell
-        scene={scene}
-        sceneNumberSize={costume ? "9pt" : undefined}
-        locationLine={locationLine(scene, row.locationsById, row.detailsById)}
-      />
-      <td style={{ ...printStyles.td, ...(costume ? { fontSize: "8pt", color: "#444444" } : { color: "#333333" }) }}>
-        {coCharactersText(row.scene, row.characterId)}
-      </td>
-      <td style={printStyles.td}>{scene.synopsis ?? ""}</td>
-      <td style={{ ...printStyles.td, whiteSpace: "pre-wrap", ...(costume ? printStyles.notesAccent : {}) }}>
+    <tr className={pc("unbroken")}>
+      <PrintSceneCell scene={scene} largeNumber={costume} locationLine={locationLine(scene, row.locationsById, row.detailsById)} />
+      <td className={pc("td", costume ? "withCostume" : "withList")}>{coCharactersText(row.scene, row.characterId)}</td>
+      <td className={pc("td")}>{scene.synopsis ?? ""}</td>
+      <td className={pc("td", "notes", costume && "notesAccent")}>
         <NotesCellContent row={row} />
       </td>
     </tr>
@@ -137,32 +118,21 @@ export function PrintSceneRow({ row, variant }: { row: SceneRow; variant: RowVar
 }
 
 export function PhotoPlaceholder() {
-  const { t } = useTranslation();
-  return <span style={{ color: "#bbbbbb", fontSize: "8.5pt" }}>{t("print_photo_placeholder")}</span>;
+  const t = usePrintTexts();
+  return <span className={pc("photoPlaceholder")}>{t("print_photo_placeholder")}</span>;
 }
 
 /** The box of a costume the character changes into: its description on the left, room for a photo on the right. */
 export function CostumeBox({ run }: { run: CostumeRun }) {
   const { costume } = run;
   return (
-    <div style={{ ...printStyles.photoBox, ...unbroken, alignItems: "stretch", justifyContent: "flex-start" }}>
-      <div
-        style={{
-          width: "38%",
-          padding: "10px 12px",
-          borderRight: "1.5px dashed #aaaaaa",
-          display: "flex",
-          flexDirection: "column",
-          gap: 4,
-          boxSizing: "border-box",
-          overflow: "hidden",
-        }}
-      >
-        <div style={{ fontSize: "10.5pt", fontWeight: 700 }}>{costume.name}</div>
-        {costume.description && <div style={{ fontSize: "8.5pt", color: "#333333" }}>{costume.description}</div>}
-        {costume.notes && <div style={{ fontSize: "8pt", color: "#666666", fontStyle: "italic" }}>{costume.notes}</div>}
+    <div className={pc("costumeBox")} data-print-part="costume-box">
+      <div className={pc("costumeBoxInfo")}>
+        <div className={pc("costumeName")}>{costume.name}</div>
+        {costume.description && <div className={pc("costumeDescription")}>{costume.description}</div>}
+        {costume.notes && <div className={pc("costumeNotes")}>{costume.notes}</div>}
       </div>
-      <div style={{ flex: 1, display: "flex", alignItems: "center", justifyContent: "center" }}>
+      <div className={pc("costumeBoxPhoto")}>
         <PhotoPlaceholder />
       </div>
     </div>
@@ -174,7 +144,7 @@ export function TopBox({ run }: { run: CostumeRun | null }) {
   return run ? (
     <CostumeBox run={run} />
   ) : (
-    <div style={printStyles.photoBox}>
+    <div className={pc("photoBox")} data-print-part="costume-box">
       <PhotoPlaceholder />
     </div>
   );
@@ -182,8 +152,8 @@ export function TopBox({ run }: { run: CostumeRun | null }) {
 
 export function CostumeBoxRow({ run, colSpan }: { run: CostumeRun; colSpan: number }) {
   return (
-    <tr style={unbroken}>
-      <td colSpan={colSpan} style={{ padding: "4px 0", border: "none" }}>
+    <tr className={pc("unbroken")}>
+      <td colSpan={colSpan} className={pc("boxCell")}>
         <CostumeBox run={run} />
       </td>
     </tr>
@@ -224,12 +194,12 @@ interface OverviewPrintRowProps {
 export function OverviewPrintRow({ sw, locationsById, detailsById }: OverviewPrintRowProps) {
   const { principals, others } = overviewCharacterLines(sw);
   return (
-    <tr style={unbroken}>
+    <tr className={pc("unbroken")}>
       <PrintSceneCell scene={sw.scene} includeEpisode locationLine={locationLine(sw.scene, locationsById, detailsById)} />
-      <td style={printStyles.td}>{sw.scene.synopsis ?? ""}</td>
-      <td style={printStyles.td}>
-        {principals !== "" && <div style={{ fontWeight: 600 }}>{principals}</div>}
-        {others !== "" && <div style={{ color: "#666666", marginTop: principals !== "" ? 2 : 0 }}>{others}</div>}
+      <td className={pc("td")}>{sw.scene.synopsis ?? ""}</td>
+      <td className={pc("td")}>
+        {principals !== "" && <div className={pc("overviewPrincipals")}>{principals}</div>}
+        {others !== "" && <div className={pc("overviewOthers", principals !== "" && "overviewOthersBelow")}>{others}</div>}
       </td>
     </tr>
   );

@@ -1,11 +1,28 @@
-// The one set of inline styles of every printed row, page and layout. Colours
-// are hex: the documents keep their own black, greys and white whatever the
+// The one set of styles of every printed row, page and layout. Colours are
+// hex: the documents keep their own black, greys and white whatever the
 // interface's theme, and the PDF renderer reads no other colour syntax.
+//
+// The rules are written once here and reach the documents as a stylesheet of
+// `qp-` classes: a long document draws thousands of cells, and a class costs
+// the browser far less than the same properties set inline on every cell.
 
 import type { CSSProperties } from "react";
 
 /** Liberation Sans stands in for Arial where Arial is not installed; its metrics are the same. */
 export const PRINT_FONT_FAMILY = "Arial, Helvetica, sans-serif";
+
+const unbrokenRule: CSSProperties = { breakInside: "avoid", pageBreakInside: "avoid" };
+
+const photoBox: CSSProperties = {
+  border: "1.5px dashed #aaaaaa",
+  height: "7.5cm",
+  width: "100%",
+  boxSizing: "border-box",
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "center",
+  marginBottom: 8,
+};
 
 export const printStyles = {
   table: {
@@ -50,17 +67,67 @@ export const printStyles = {
   sceneNumber: { fontWeight: 700, fontFamily: "monospace", whiteSpace: "nowrap", color: "#000000" },
   sceneTitle: { fontSize: "8pt", color: "#444444" },
   notesAccent: { fontWeight: 700 },
-  photoBox: {
-    border: "1.5px dashed #aaaaaa",
-    height: "7.5cm",
-    width: "100%",
-    boxSizing: "border-box",
+  photoBox,
+
+  // The parts of rows and boxes.
+  unbroken: unbrokenRule,
+  headerRow: { ...unbrokenRule, breakAfter: "avoid", pageBreakAfter: "avoid" },
+  unassignedHeader: { color: "#777777" },
+  dayDate: { float: "right", fontWeight: 400, fontSize: "8.5pt", color: "#555555" },
+  sceneLine: { display: "flex", justifyContent: "space-between", alignItems: "baseline", gap: 4 },
+  sceneNumberCostume: { fontSize: "9pt" },
+  sceneWhere: { fontWeight: 700, color: "#000000", fontSize: "8.5pt", marginTop: 2 },
+  withList: { color: "#333333" },
+  withCostume: { fontSize: "8pt", color: "#444444" },
+  notes: { whiteSpace: "pre-wrap" },
+  boxCell: { padding: "4px 0", border: "none" },
+  costumeBox: { ...photoBox, ...unbrokenRule, alignItems: "stretch", justifyContent: "flex-start" },
+  costumeBoxInfo: {
+    width: "38%",
+    padding: "10px 12px",
+    borderRight: "1.5px dashed #aaaaaa",
     display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    marginBottom: 8,
+    flexDirection: "column",
+    gap: 4,
+    boxSizing: "border-box",
+    overflow: "hidden",
   },
+  costumeName: { fontSize: "10.5pt", fontWeight: 700 },
+  costumeDescription: { fontSize: "8.5pt", color: "#333333" },
+  costumeNotes: { fontSize: "8pt", color: "#666666", fontStyle: "italic" },
+  costumeBoxPhoto: { flex: 1, display: "flex", alignItems: "center", justifyContent: "center" },
+  photoPlaceholder: { color: "#bbbbbb", fontSize: "8.5pt" },
+  overviewPrincipals: { fontWeight: 600 },
+  overviewOthers: { color: "#666666" },
+  overviewOthersBelow: { marginTop: 2 },
 } satisfies Record<string, CSSProperties>;
+
+export type PrintStyle = keyof typeof printStyles;
+
+/** The class of one rule, or of several joined. */
+export function pc(...names: (PrintStyle | false | null | undefined)[]): string {
+  return names
+    .filter((name): name is PrintStyle => typeof name === "string")
+    .map((name) => `qp-${name}`)
+    .join(" ");
+}
+
+const UNITLESS = new Set(["fontWeight", "lineHeight", "flex", "opacity", "zIndex"]);
+
+function declarations(style: CSSProperties): string {
+  return Object.entries(style)
+    .map(([property, value]) => {
+      const name = property.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`).replace(/^webkit-/, "-webkit-");
+      const text = typeof value === "number" && !UNITLESS.has(property) ? `${value}px` : String(value);
+      return `${name}: ${text};`;
+    })
+    .join(" ");
+}
+
+/** The stylesheet of the `qp-` classes. */
+export const PRINT_CSS = Object.entries(printStyles)
+  .map(([name, style]) => `.qp-${name} { ${declarations(style)} }`)
+  .join("\n");
 
 /** The root of every document: its own colours, printed with their backgrounds. */
 export const documentRoot: CSSProperties = {
@@ -71,6 +138,3 @@ export const documentRoot: CSSProperties = {
   WebkitPrintColorAdjust: "exact",
   printColorAdjust: "exact",
 };
-
-/** A row or box that the printed page must not split. */
-export const unbroken: CSSProperties = { breakInside: "avoid", pageBreakInside: "avoid" };

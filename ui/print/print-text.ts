@@ -90,7 +90,9 @@ export function printedSceneNumber(scene: Scene, includeEpisode: boolean): strin
   return includeEpisode && episode !== "" ? `${episode} - ${scene.scene_number}` : scene.scene_number;
 }
 
+const GERMAN_DATE = new Intl.DateTimeFormat("de-DE");
+
 /** The date of a page header: German numeric form (3.2.2025) whatever the interface language. */
 export function headerDate(now: Date = new Date()): string {
-  return now.toLocaleDateString("de-DE");
+  return GERMAN_DATE.format(now);
 }

@@ -13,7 +13,8 @@ import {
   type PrintRow,
 } from "./page-model";
 import { OverviewRowView, PrintColGroup, PrintRow as PrintRowView, type RowVariant } from "./print-rows";
-import { documentRoot, printStyles } from "./print-styles";
+import { PrintScope } from "./print-scope";
+import { documentRoot, pc } from "./print-styles";
 
 type OnMeasured = (heights: number[]) => void;
 
@@ -72,35 +73,39 @@ export function RowMeasurer({ rows, onMeasured, variant = "list" }: RowMeasurerP
   const container = useMeasureOnce(onMeasured, PORTRAIT_CONTENT_WIDTH_PX);
   const widths = variant === "costume" ? COSTUME_SHEET_COLUMN_WIDTHS : CONTINUITY_COLUMN_WIDTHS;
   return (
-    <div ref={container} aria-hidden data-print-measurer="" style={hiddenContainer(PORTRAIT_CONTENT_WIDTH_PX)}>
-      {rows.map((row, index) => (
-        <div key={index}>
-          <table style={printStyles.table}>
-            <PrintColGroup widths={widths} />
-            <tbody>
-              <PrintRowView row={row} variant={variant} />
-            </tbody>
-          </table>
-        </div>
-      ))}
-    </div>
+    <PrintScope>
+      <div ref={container} aria-hidden data-print-measurer="" style={hiddenContainer(PORTRAIT_CONTENT_WIDTH_PX)}>
+        {rows.map((row, index) => (
+          <div key={index}>
+            <table className={pc("table")}>
+              <PrintColGroup widths={widths} />
+              <tbody>
+                <PrintRowView row={row} variant={variant} />
+              </tbody>
+            </table>
+          </div>
+        ))}
+      </div>
+    </PrintScope>
   );
 }
 
 export function OverviewRowMeasurer({ rows, onMeasured }: { rows: readonly OverviewRow[]; onMeasured: OnMeasured }) {
   const container = useMeasureOnce(onMeasured, LANDSCAPE_CONTENT_WIDTH_PX);
   return (
-    <div ref={container} aria-hidden data-print-measurer="" style={hiddenContainer(LANDSCAPE_CONTENT_WIDTH_PX)}>
-      {rows.map((row, index) => (
-        <div key={index}>
-          <table style={printStyles.table}>
-            <PrintColGroup widths={OVERVIEW_COLUMN_WIDTHS} />
-            <tbody>
-              <OverviewRowView row={row} />
-            </tbody>
-          </table>
-        </div>
-      ))}
-    </div>
+    <PrintScope>
+      <div ref={container} aria-hidden data-print-measurer="" style={hiddenContainer(LANDSCAPE_CONTENT_WIDTH_PX)}>
+        {rows.map((row, index) => (
+          <div key={index}>
+            <table className={pc("table")}>
+              <PrintColGroup widths={OVERVIEW_COLUMN_WIDTHS} />
+              <tbody>
+                <OverviewRowView row={row} />
+              </tbody>
+            </table>
+          </div>
+        ))}
+      </div>
+    </PrintScope>
   );
 }
