@@ -11,4 +11,6 @@ export default defineConfig({
   fullyParallel: false,
   timeout: 15 * 60_000,
   expect: { timeout: 30_000 },
+  // A trace snapshots the page's DOM on the page's own thread, which would be timed along.
+  use: { ...base.use, trace: "off" },
 });

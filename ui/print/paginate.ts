@@ -40,6 +40,9 @@ export interface SheetPage extends PrintPage<PrintRow> {
 export const PAGE_HEADER_HEIGHT = 32; // the header line, its rule and the 8 below it
 export const PAGE_FOOTER_HEIGHT = 30; // the 8 above the rule, the rule and the page number
 export const TABLE_HEADER_HEIGHT = 26;
+// Rows are measured inside one long table; on a page the first row meets the
+// table header's border and the last the table's edge, which can add a pixel.
+const TABLE_EDGE_ALLOWANCE = 1;
 export const CHARACTER_BLOCK_HEIGHT = 56; // title, actor, rule and the 10 below it
 export const DAY_BAR_HEIGHT = 28;
 export const COSTUME_SHEET_TOP_BOX_HEIGHT = 292; // a 7.5 cm box and the 8 below it
@@ -47,7 +50,7 @@ export const OVERVIEW_TITLE_BLOCK_HEIGHT = 40;
 
 const PORTRAIT_CONTENT_HEIGHT = A4_LONG_SIDE_PX - PAGE_PADDING.top - PAGE_PADDING.bottom;
 const LANDSCAPE_CONTENT_HEIGHT = LANDSCAPE_HEIGHT_PX - PAGE_PADDING.top - PAGE_PADDING.bottom;
-const TABLE_PAGE_CHROME = PAGE_HEADER_HEIGHT + TABLE_HEADER_HEIGHT + PAGE_FOOTER_HEIGHT;
+const TABLE_PAGE_CHROME = PAGE_HEADER_HEIGHT + TABLE_HEADER_HEIGHT + TABLE_EDGE_ALLOWANCE + PAGE_FOOTER_HEIGHT;
 
 /** Room for rows on each kind of page; some pages carry a block above the table as well (the offsets above). */
 export const CONTINUITY_PAGE_ROOM = PORTRAIT_CONTENT_HEIGHT - TABLE_PAGE_CHROME;

@@ -1,6 +1,8 @@
 // Measures the rows of a document once, off screen, with the components,
-// widths and fonts of the pages: one small table per row in one hidden
-// container, laid out in a single pass, every height read after it.
+// widths and fonts of the pages: all rows in one hidden table of the pages'
+// width and columns, laid out in a single pass, every row's height read after
+// it. Rows in one table share their borders as they do on a page, and one
+// table lays out far faster than a table per row.
 
 import { useEffect, useRef } from "react";
 import {
@@ -24,7 +26,7 @@ type OnMeasured = (heights: number[]) => void;
  * unmount before then cancels it.
  */
 function useMeasureOnce(onMeasured: OnMeasured, width: number) {
-  const container = useRef<HTMLDivElement>(null);
+  const container = useRef<HTMLTableSectionElement>(null);
   const done = useRef(false);
   const callback = useRef(onMeasured);
   callback.current = onMeasured;
@@ -74,17 +76,15 @@ export function RowMeasurer({ rows, onMeasured, variant = "list" }: RowMeasurerP
   const widths = variant === "costume" ? COSTUME_SHEET_COLUMN_WIDTHS : CONTINUITY_COLUMN_WIDTHS;
   return (
     <PrintScope>
-      <div ref={container} aria-hidden data-print-measurer="" style={hiddenContainer(PORTRAIT_CONTENT_WIDTH_PX)}>
-        {rows.map((row, index) => (
-          <div key={index}>
-            <table className={pc("table")}>
-              <PrintColGroup widths={widths} />
-              <tbody>
-                <PrintRowView row={row} variant={variant} />
-              </tbody>
-            </table>
-          </div>
-        ))}
+      <div aria-hidden data-print-measurer="" style={hiddenContainer(PORTRAIT_CONTENT_WIDTH_PX)}>
+        <table className={pc("table")}>
+          <PrintColGroup widths={widths} />
+          <tbody ref={container}>
+            {rows.map((row, index) => (
+              <PrintRowView key={index} row={row} variant={variant} />
+            ))}
+          </tbody>
+        </table>
       </div>
     </PrintScope>
   );
@@ -94,17 +94,15 @@ export function OverviewRowMeasurer({ rows, onMeasured }: { rows: readonly Overv
   const container = useMeasureOnce(onMeasured, LANDSCAPE_CONTENT_WIDTH_PX);
   return (
     <PrintScope>
-      <div ref={container} aria-hidden data-print-measurer="" style={hiddenContainer(LANDSCAPE_CONTENT_WIDTH_PX)}>
-        {rows.map((row, index) => (
-          <div key={index}>
-            <table className={pc("table")}>
-              <PrintColGroup widths={OVERVIEW_COLUMN_WIDTHS} />
-              <tbody>
-                <OverviewRowView row={row} />
-              </tbody>
-            </table>
-          </div>
-        ))}
+      <div aria-hidden data-print-measurer="" style={hiddenContainer(LANDSCAPE_CONTENT_WIDTH_PX)}>
+        <table className={pc("table")}>
+          <PrintColGroup widths={OVERVIEW_COLUMN_WIDTHS} />
+          <tbody ref={container}>
+            {rows.map((row, index) => (
+              <OverviewRowView key={index} row={row} />
+            ))}
+          </tbody>
+        </table>
       </div>
     </PrintScope>
   );
