@@ -45,6 +45,10 @@ test.describe("costumes view", () => {
 
     await page.getByRole("button", { name: "Back to Costumes" }).click();
     await expect(page.getByRole("heading", { name: "Costumes" })).toBeVisible();
+    // The keyboard opens a character too.
+    await rows.nth(1).focus();
+    await page.keyboard.press("Enter");
+    await expect(page.getByRole("heading", { name: "#12 · Ben Ode" })).toBeVisible();
   });
 
   test("adds and edits costumes; a blank name cannot be saved, blank fields are stored as none", async ({ page, server }) => {

@@ -58,8 +58,19 @@ export function CostumesScreen() {
 }
 
 function CharacterRow({ character, showQuantity, onOpen }: { character: Character; showQuantity: boolean; onOpen: () => void }) {
+  // The row opens by keyboard as well: Tab reaches it, Enter or Space opens it.
   return (
-    <div role="listitem">
+    <div
+      role="listitem"
+      tabIndex={0}
+      className="rounded-md outline-none focus-visible:ring-3 focus-visible:ring-ring/50"
+      onKeyDown={(event) => {
+        if (event.key === "Enter" || event.key === " ") {
+          event.preventDefault();
+          onOpen();
+        }
+      }}
+    >
       <ListRow
         className="px-3 py-2.5 transition-colors hover:bg-muted/60"
         onClick={onOpen}
