@@ -1,8 +1,11 @@
-// The screen of each view. The character, continuity and costume screens are
-// built elsewhere; until they arrive their places stay empty. Screens read the
+// The screen of each view. Until the characters screen arrives its place
+// stays empty. Screens read the
 // open project through useOpenProject.
 
 import type { ReactNode } from "react";
+import { CharacterCostumesScreen } from "../../cast/costume-character-screen";
+import { CostumesScreen } from "../../cast/costumes-screen";
+import { ContinuityScreen } from "../../cast/continuity-screen";
 import { LocationsView } from "../../scenes/locations-screen";
 import { OverviewScreen } from "../../scenes/overview-screen";
 import { ScenesScreen } from "../../scenes/scenes-screen";
@@ -21,9 +24,9 @@ const screens: { [V in ViewName]: ScreenOf<V> } = {
   scenes: () => <ScenesScreen />,
   "story-days": () => <StoryDaysScreen />,
   characters: () => <EmptyPlace view="characters" />,
-  "character-continuity": () => <EmptyPlace view="character-continuity" />,
-  costumes: () => <EmptyPlace view="costumes" />,
-  "character-costumes": () => <EmptyPlace view="character-costumes" />,
+  "character-continuity": ({ characterId }) => <ContinuityScreen key={characterId} characterId={characterId} />,
+  costumes: () => <CostumesScreen />,
+  "character-costumes": ({ characterId }) => <CharacterCostumesScreen key={characterId} characterId={characterId} />,
   overview: () => <Overview />,
   locations: () => <LocationsView />,
   settings: () => <SettingsScreen />,

@@ -1,0 +1,213 @@
+// How fast a character's continuity opens and how fast its continuity list is
+// measured and paginated, on the large production of bench/ (5,000 scenes,
+// 500 characters), with principals in 450 and 1,000 scenes.
+//
+//   cd e2e && npx playwright test --config bench/continuity.config.ts
+//
+// QUILLORY_GENERATE names the generator (default ../build/bench/quillory-generate);
+// the generated production is kept in /dev/shm/quillory-continuity-bench/ between runs.
+
+import { execFileSync } from "node:child_process";
+import fs from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "@playwright/test";
+import { type Continuity, openProduction, showView } from "../browser/cast-builders";
+import { expect, type Server, test } from "../browser/fixtures";
+import { buildPrintPages, openPrintPages } from "./continuity-harness/build";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const generator = path.resolve(here, "..", process.env.QUILLORY_GENERATE ?? "../build/bench/quillory-generate");
+const cacheDir = "/dev/shm/quillory-continuity-bench";
+const RUNS = 5;
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const fmt = (ms: number) => `${ms.toFixed(0)} ms`;
+
+async function generatedProduction(): Promise<string> {
+  const file = path.join(cacheDir, "production.db");
+  try {
+    await fs.access(file);
+  } catch {
+    await fs.mkdir(cacheDir, { recursive: true });
+    execFileSync(generator, [file], { stdio: "inherit" });
+  }
+  return file;
+}
+
+interface Character {
+  id: number;
+  character_name: string;
+}
+
+/** Puts the principal into every `step`-th scene (from `offset`) it is not yet in, with actor notes and a costume in half of them. */
+async function castWidely(server: Server, principal: Character, step: number, offset = 0) {
+  const scenes = await server.invoke<{ id: number }[]>("list_scenes");
+  const costumes = await server.invoke<{ id: number }[]>("list_character_costumes", { characterId: principal.id });
+  const before = await server.invoke<Continuity>("get_character_continuity", { characterId: principal.id });
+  const inScene = new Set([...before.story_days.flatMap((d) => d.scenes), ...before.unassigned_scenes].map((e) => e.scene.id));
+  for (let i = offset; i < scenes.length; i += step) {
+    const sceneId = scenes[i].id;
+    if (inScene.has(sceneId)) continue;
+    await server.invoke("assign_character_to_scene", { sceneId, characterId: principal.id });
+    await server.invoke("update_actor_notes", { sceneId, characterId: principal.id, actorNotes: `Notes for scene ${sceneId}, continuity to keep.` });
+    if (i % 2 === 0) await server.invoke("set_scene_character_costume", { sceneId, costumeId: costumes[i % costumes.length].id });
+  }
+  const after = await server.invoke<Continuity>("get_character_continuity", { characterId: principal.id });
+  return after.story_days.reduce((n, d) => n + d.scenes.length, 0) + after.unassigned_scenes.length;
+}
+
+/**
+ * From the view switch until the continuity shows its first screenful of
+ * scene rows (the list draws only the rows in view), measured inside the page.
+ */
+async function timeOpen(page: Page, characterId: number): Promise<{ ms: number; drawn: number }> {
+  const started = await page.evaluate(() => performance.now());
+  await showView(page, { view: "character-continuity", characterId });
+  return page.evaluate(
+    (started) =>
+      new Promise<{ ms: number; drawn: number }>((resolve) => {
+        const rows = () => document.querySelectorAll('[data-testid="scene-row"]');
+        const body = () => document.querySelector('[data-testid="continuity-body"]');
+        const check = () => {
+          const view = body()?.getBoundingClientRect();
+          const last = [...rows()].at(-1)?.getBoundingClientRect();
+          // Drawn once the rows reach the bottom of the visible list.
+          if (view && last && last.bottom >= view.bottom) resolve({ ms: performance.now() - started, drawn: rows().length });
+          else requestAnimationFrame(check);
+        };
+        check();
+      }),
+    started,
+  );
+}
+
+/**
+ * The generated production with principal 1 in 1,000+ scenes and principals
+ * 2 to 7 in 400+ each, kept beside the generated file; the benchmark works on a copy.
+ */
+async function preparedProduction(server: Server): Promise<string> {
+  const prepared = path.join(cacheDir, "production-wide-v2.db");
+  try {
+    await fs.access(prepared);
+    return prepared;
+  } catch {
+    const staging = path.join(cacheDir, `staging-${process.pid}.db`);
+    await fs.copyFile(await generatedProduction(), staging);
+    await server.invoke("open_project", { path: staging });
+    const principals = await server.invoke<Character[]>("list_principals");
+    await castWidely(server, principals.find((c) => c.character_name === "principal 1")!, 5);
+    for (let k = 2; k <= 7; k++) await castWidely(server, principals.find((c) => c.character_name === `principal ${k}`)!, 12, k);
+    await server.invoke("close_project");
+    await fs.rename(staging, prepared);
+    return prepared;
+  }
+}
+
+async function sceneCount(server: Server, characterId: number) {
+  const continuity = await server.invoke<Continuity>("get_character_continuity", { characterId });
+  return continuity.story_days.reduce((n, d) => n + d.scenes.length, 0) + continuity.unassigned_scenes.length;
+}
+
+test("continuity of a principal in many scenes: opening, measuring and paginating", async ({ browser, server }) => {
+  const work = path.join(cacheDir, `work-${process.pid}.db`);
+  await fs.copyFile(await preparedProduction(server), work);
+  try {
+    await server.invoke("open_project", { path: work });
+    const principals = await server.invoke<Character[]>("list_principals");
+    const byName = (name: string) => principals.find((c) => c.character_name === name)!;
+    const first = byName("principal 1");
+    const wide = await sceneCount(server, first.id);
+    expect(wide).toBeGreaterThanOrEqual(1000);
+    const others = [2, 3, 4, 5, 6, 7].map((k) => byName(`principal ${k}`));
+    const counts = await Promise.all(others.map((c) => sceneCount(server, c.id)));
+    for (const count of counts) expect(count).toBeGreaterThanOrEqual(400);
+
+    // quillory-serve compresses answers for a browser that accepts brotli, which costs more than the
+    // whole screen on a 650 kB continuity; the desktop window has no HTTP in between, so the runs
+    // that count ask for uncompressed answers, and one run shows the compressed case beside them.
+    const freshPage = async (compressed: boolean) => {
+      const fresh = await browser.newPage();
+      if (!compressed) await fresh.setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
+      await openProduction(fresh, server);
+      return fresh;
+    };
+
+    // A character opened for the first time in a running interface: its reads come from the backend.
+    const uncached: number[] = [];
+    let drawn = 0;
+    const running = await freshPage(false);
+    await timeOpen(running, first.id); // the interface has been used before
+    for (const character of others.slice(1)) {
+      await showView(running, { view: "costumes" });
+      const result = await timeOpen(running, character.id);
+      uncached.push(result.ms);
+      drawn = result.drawn;
+    }
+    // Opened again: from the cache, read again behind it.
+    const cached: number[] = [];
+    for (const character of others.slice(1)) {
+      await showView(running, { view: "costumes" });
+      cached.push((await timeOpen(running, character.id)).ms);
+    }
+    await running.close();
+
+    // The first screen after the interface has started: the page's own code runs for the first time too.
+    const firstScreen: number[] = [];
+    for (let run = 0; run < 3; run++) {
+      const fresh = await freshPage(false);
+      firstScreen.push((await timeOpen(fresh, others[0].id)).ms);
+      await fresh.close();
+    }
+    const compressedPage = await freshPage(true);
+    const compressed = (await timeOpen(compressedPage, others[0].id)).ms;
+    await compressedPage.close();
+
+    // Measuring and paginating the continuity list of the principal in 1,000+ scenes.
+    const [continuity, locations, details, costumes, assignments] = await Promise.all([
+      server.invoke<Continuity>("get_character_continuity", { characterId: first.id }),
+      server.invoke("list_locations"),
+      server.invoke("list_all_location_details"),
+      server.invoke("list_character_costumes", { characterId: first.id }),
+      server.invoke("list_character_scene_costumes", { characterId: first.id }),
+    ]);
+    const built = await fs.mkdtemp(path.join(os.tmpdir(), "quillory-print-pages-"));
+    await buildPrintPages(built);
+    const measure: number[] = [];
+    const paginate: number[] = [];
+    let rows = 0;
+    let pages = 0;
+    for (let run = 0; run < RUNS; run++) {
+      const pagesPage = await browser.newPage();
+      await openPrintPages(pagesPage, built);
+      const result = await pagesPage.evaluate(
+        (input) => (window as unknown as { printPages(i: object): Promise<{ measureMs: number[]; paginateMs: number[]; rowCounts: number[]; pages: unknown[] }> }).printPages(input),
+        { kind: "list", language: "en", projectTitle: "Benchmark Production", printMode: "both", locations, details, documents: [{ continuity, costumes, assignments }] },
+      );
+      measure.push(result.measureMs[0]);
+      paginate.push(result.paginateMs[0]);
+      rows = result.rowCounts[0];
+      pages = result.pages.length;
+      await pagesPage.close();
+    }
+    await fs.rm(built, { recursive: true, force: true });
+
+    const table = [
+      `| what | median | runs |`,
+      `|---|---:|---|`,
+      `| continuity of a principal in ${counts.slice(1).join(", ")} scenes, opened for the first time (${drawn} rows drawn) | ${fmt(median(uncached))} | ${uncached.map(fmt).join(", ")} |`,
+      `| the same continuities opened again (from the cache) | ${fmt(median(cached))} | ${cached.map(fmt).join(", ")} |`,
+      `| first screen after start-up (page code cold, ${counts[0]} scenes) | ${fmt(median(firstScreen))} | ${firstScreen.map(fmt).join(", ")} |`,
+      `| the same with the answers compressed by quillory-serve (brotli) | ${fmt(compressed)} | 1 run |`,
+      `| ${rows} rows of a continuity list measured (one layout pass) | ${fmt(median(measure))} | ${measure.map(fmt).join(", ")} |`,
+      `| the same rows paginated into ${pages} pages | ${median(paginate).toFixed(2)} ms | ${paginate.map((ms) => ms.toFixed(2)).join(", ")} |`,
+    ].join("\n");
+    console.log(`\n${table}\n\nload average: ${os.loadavg().map((l) => l.toFixed(1)).join(" ")} on ${os.availableParallelism()} cores\n`);
+
+    expect(median(uncached)).toBeLessThanOrEqual(500);
+    expect(median(measure) + median(paginate)).toBeLessThanOrEqual(1000);
+  } finally {
+    await fs.rm(work, { force: true });
+  }
+});

@@ -1,0 +1,130 @@
+// One character's costumes: the wardrobe, and the costume worn in each scene.
+
+import { ArrowLeftIcon } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useAllCharacters, useCharacterCostumes, useCharacterSceneCostumes } from "../shell/api/read-hooks";
+import type { Costume, CostumeInput } from "../shell/api/types";
+import { useDeleteCostume, useUpsertCostume } from "../shell/api/write-hooks";
+import { Button } from "../shell/kit/button";
+import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { LoadingView } from "../shell/kit/loading-view";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shell/kit/tabs";
+import { useSaveError } from "../shell/lib/use-save-error";
+import { useOpenProject } from "../shell/project/open-project";
+import { CostumeSceneAssignments, type WriteEvents } from "./costume-scene-assignments";
+import { type Editing, Wardrobe } from "./costume-wardrobe";
+
+type CostumeTab = "wardrobe" | "scenes";
+
+/** The view is keyed by the character, so another character starts afresh on the wardrobe tab. */
+export function CharacterCostumesScreen({ characterId }: { characterId: number }) {
+  const { t } = useTranslation();
+  const { setActiveView } = useOpenProject();
+  const characters = useAllCharacters();
+  const costumes = useCharacterCostumes(characterId);
+  const assignments = useCharacterSceneCostumes(characterId);
+  const upsert = useUpsertCostume(characterId);
+  const remove = useDeleteCostume(characterId);
+  const { saveError, saveOpts, deleteOpts } = useSaveError();
+
+  const [tab, setTab] = useState<CostumeTab>("wardrobe");
+  const [editing, setEditing] = useState<Editing>(null);
+  // The costume asked about stays while the dialog closes, so its text does not vanish mid-animation.
+  const [deleting, setDeleting] = useState<Costume | null>(null);
+  const [confirming, setConfirming] = useState(false);
+
+  const character = characters.data?.find((c) => c.id === characterId);
+  const wardrobe = costumes.data;
+
+  // Editing ends when the costume being edited leaves the wardrobe.
+  useEffect(() => {
+    if (typeof editing === "number" && wardrobe && !wardrobe.some((c) => c.id === editing)) setEditing(null);
+  }, [editing, wardrobe]);
+
+  // The rows' writes report to the same line as the wardrobe's.
+  const reporter = useRef<WriteEvents>(saveOpts());
+  reporter.current = saveOpts();
+  const events = useMemo<WriteEvents>(
+    () => ({ onSuccess: () => reporter.current.onSuccess(), onError: (error) => reporter.current.onError(error) }),
+    [],
+  );
+
+  const save = (input: CostumeInput) => upsert.mutate(input, saveOpts(() => setEditing(null)));
+  const askDelete = (costume: Costume) => {
+    setDeleting(costume);
+    setConfirming(true);
+  };
+  const confirmDelete = () => {
+    if (deleting) remove.mutate(deleting.id, deleteOpts());
+    setConfirming(false);
+  };
+  const assignedCount = deleting ? (assignments.data ?? []).filter((a) => a.costume_id === deleting.id).length : 0;
+
+  return (
+    <div className="flex h-full flex-col" data-view="character-costumes">
+      <header className="grid gap-2 px-8 pt-6 pb-3">
+        <div>
+          <Button variant="ghost" size="sm" className="-ml-2" onClick={() => setActiveView({ view: "costumes" })}>
+            <ArrowLeftIcon />
+            {t("costumes_back")}
+          </Button>
+        </div>
+        {characters.isLoading ? (
+          <LoadingView />
+        ) : character ? (
+          <div>
+            <h1 className="font-heading text-2xl font-semibold tracking-tight">
+              {character.role_number ? `#${character.role_number} · ` : ""}
+              {character.character_name}
+            </h1>
+            {character.actor_name && <p className="text-sm text-muted-foreground">{character.actor_name}</p>}
+          </div>
+        ) : (
+          <p className="text-sm text-muted-foreground">{t("costumes_character_not_found")}</p>
+        )}
+        {saveError && (
+          <p role="alert" className="rounded-md border border-destructive/30 bg-destructive/10 px-3 py-2 text-sm break-words text-destructive">
+            {saveError}
+          </p>
+        )}
+      </header>
+      <Tabs value={tab} onValueChange={(value) => setTab(value as CostumeTab)} className="min-h-0 flex-1 px-8 pb-8">
+        <TabsList>
+          <TabsTrigger value="wardrobe">{t("costumes_tab_wardrobe")}</TabsTrigger>
+          <TabsTrigger value="scenes">{t("costumes_tab_scenes")}</TabsTrigger>
+        </TabsList>
+        <TabsContent value="wardrobe" className="min-h-0 overflow-auto pt-2">
+          <Wardrobe
+            characterId={characterId}
+            costumes={wardrobe}
+            editing={editing}
+            onEdit={setEditing}
+            onSave={save}
+            onDelete={askDelete}
+            isSaving={upsert.isPending}
+          />
+        </TabsContent>
+        <TabsContent value="scenes" className="flex min-h-0 flex-col pt-2">
+          <CostumeSceneAssignments
+            characterId={characterId}
+            costumes={wardrobe ?? []}
+            assignments={assignments.data}
+            events={events}
+          />
+        </TabsContent>
+      </Tabs>
+      <ConfirmDeleteDialog
+        open={confirming}
+        onOpenChange={setConfirming}
+        title={t("costumes_delete_title")}
+        onConfirm={confirmDelete}
+      >
+        {deleting &&
+          (assignedCount > 0
+            ? t("costumes_delete_body_assigned", { name: deleting.name, count: assignedCount })
+            : t("costumes_delete_body", { name: deleting.name }))}
+      </ConfirmDeleteDialog>
+    </div>
+  );
+}

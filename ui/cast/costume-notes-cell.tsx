@@ -1,0 +1,135 @@
+// The two-line notes cells of the costume and continuity screens. A cell's
+// text and saving live in its screen's NotesDrafts, so that a row drawn again
+// after scrolling away shows what it showed and keeps its saving in order.
+
+import { type ChangeEvent, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { registerFlush } from "../shell/app/pending-writes";
+import type { CostumeAssignment } from "../shell/api/types";
+import { cn } from "../shell/lib/cn";
+import { type NotesCommitterEvents, NotesDrafts, type NotesWrite } from "./costume-notes";
+
+/** A screen's notes cells; all of them commit when the screen goes and when the project or window closes. */
+export function useNotesDrafts(events: NotesCommitterEvents): NotesDrafts {
+  const latest = useRef(events);
+  latest.current = events;
+  const [drafts] = useState(
+    () =>
+      new NotesDrafts({
+        onSaved: () => latest.current.onSaved(),
+        onFailed: (error) => latest.current.onFailed(error),
+      }),
+  );
+  useEffect(() => registerFlush(() => drafts.commitAll()), [drafts]);
+  useEffect(() => () => void drafts.commitAll(), [drafts]);
+  return drafts;
+}
+
+export interface NotesCell {
+  value: string;
+  onChange(event: ChangeEvent<HTMLTextAreaElement>): void;
+  onFocus(): void;
+  onBlur(): void;
+}
+
+/**
+ * One scene's cell: it commits when it loses the focus. With `follow`, a
+ * change of the stored state (costume or notes) shows the stored notes again,
+ * unless the cell is being edited; without, the cell keeps its own text.
+ */
+export function useNotesCell(
+  drafts: NotesDrafts,
+  sceneId: number,
+  stored: string | null,
+  write: NotesWrite | null,
+  follow?: { seen: string },
+): NotesCell {
+  const [draft] = useState(() => drafts.draft(sceneId, stored, follow?.seen));
+  const [value, setValue] = useState(draft.text);
+  const focused = useRef(false);
+
+  useEffect(() => {
+    draft.write = write;
+  });
+
+  const seen = follow?.seen;
+  useEffect(() => {
+    if (seen === undefined || draft.seen === seen) return;
+    draft.seen = seen;
+    if (focused.current) return;
+    draft.text = stored ?? "";
+    draft.committer.reset(stored);
+    setValue(draft.text);
+  }, [draft, seen, stored]);
+
+  return {
+    value,
+    onChange: (event) => {
+      draft.text = event.target.value;
+      setValue(event.target.value);
+    },
+    onFocus: () => {
+      focused.current = true;
+    },
+    onBlur: () => {
+      focused.current = false;
+      void drafts.commit(draft);
+    },
+  };
+}
+
+interface NotesTextAreaProps {
+  cell: NotesCell;
+  placeholder?: string;
+  disabled?: boolean;
+  label: string;
+}
+
+export function NotesTextArea({ cell, placeholder, disabled, label }: NotesTextAreaProps) {
+  return (
+    <textarea
+      rows={2}
+      aria-label={label}
+      value={cell.value}
+      placeholder={placeholder}
+      disabled={disabled}
+      onChange={cell.onChange}
+      onFocus={cell.onFocus}
+      onBlur={cell.onBlur}
+      className={cn(
+        "w-full resize-none rounded-md border border-transparent bg-transparent px-2 py-1 text-sm leading-snug transition-colors outline-none placeholder:text-muted-foreground",
+        "hover:border-input focus-visible:border-ring focus-visible:ring-3 focus-visible:ring-ring/50",
+        "disabled:cursor-not-allowed disabled:opacity-50 disabled:hover:border-transparent",
+      )}
+    />
+  );
+}
+
+export type AssignmentNotesWrite = (vars: { sceneId: number; costumeId: number; notes: string | null }) => Promise<unknown>;
+
+interface AssignmentNotesCellProps {
+  drafts: NotesDrafts;
+  sceneId: number;
+  assignment: CostumeAssignment | null;
+  writeNotes: AssignmentNotesWrite;
+}
+
+/** The notes of a scene's costume choice; unusable while the scene has no costume. */
+export function AssignmentNotesCell({ drafts, sceneId, assignment, writeNotes }: AssignmentNotesCellProps) {
+  const { t } = useTranslation();
+  const write: NotesWrite | null = assignment
+    ? (notes) => writeNotes({ sceneId, costumeId: assignment.costume_id, notes })
+    : null;
+  const stored = assignment?.notes ?? null;
+  const cell = useNotesCell(drafts, sceneId, stored, write, {
+    seen: JSON.stringify([assignment?.costume_id ?? null, stored]),
+  });
+  return (
+    <NotesTextArea
+      cell={cell}
+      label={t("costumes_notes")}
+      placeholder={assignment ? t("costumes_scene_notes_placeholder") : undefined}
+      disabled={!assignment}
+    />
+  );
+}
