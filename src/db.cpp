@@ -14,13 +14,18 @@ void Statement::Finalizer::operator()(sqlite3_stmt* s) const noexcept { sqlite3_
 
 AppError Statement::error() const { return AppError::database(sqlite3_errmsg(db_)); }
 
-void Statement::bind(int index, std::int64_t v) { sqlite3_bind_int64(stmt_.get(), index, v); }
-
-void Statement::bind(int index, std::string_view v) {
-  sqlite3_bind_text64(stmt_.get(), index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+Status Statement::bound(int rc) const {
+  if (rc == SQLITE_OK) return ok_status();
+  return error();
 }
 
-void Statement::bind(int index, std::nullopt_t) { sqlite3_bind_null(stmt_.get(), index); }
+Status Statement::bind(int index, std::int64_t v) { return bound(sqlite3_bind_int64(stmt_.get(), index, v)); }
+
+Status Statement::bind(int index, std::string_view v) {
+  return bound(sqlite3_bind_text64(stmt_.get(), index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Status Statement::bind(int index, std::nullopt_t) { return bound(sqlite3_bind_null(stmt_.get(), index)); }
 
 Result<bool> Statement::step() {
   const int rc = sqlite3_step(stmt_.get());
@@ -165,7 +170,7 @@ Status renumber_in_order(Connection& conn, const char* sql, const std::vector<st
     for (const std::int64_t id : ids) {
       number += step;
       st.reset();
-      st.bind_all(number, id);
+      QY_TRY(st.bind_all(number, id));
       QY_TRY(st.run());
     }
   }

@@ -17,7 +17,7 @@ Connection open_ok(const std::string& path) {
 std::vector<std::string> columns(Connection& conn, const std::string& table) {
   auto st = conn.prepare("SELECT name FROM pragma_table_info(?1)");
   std::vector<std::string> names;
-  st->bind(1, table);
+  EXPECT_TRUE(st->bind(1, table).ok());
   while (*st->step()) names.push_back(st->column_text(0));
   return names;
 }
@@ -230,6 +230,29 @@ TEST(Rows, ColumnOfUnexpectedTypeIsADatabaseError) {
   auto rows = conn.query_all<StoryDay>("SELECT id, day_number, title, date, notes FROM story_day");
   ASSERT_FALSE(rows.ok());
   EXPECT_EQ(rows.error().display(), "Database error: Invalid column type Text at index: 1, name: day_number");
+}
+
+TEST(Statements, RefusedBindsFailTheStatementInsteadOfBindingNull) {
+  TempDir dir;
+  Connection conn = open_ok(dir.file("b.db"));
+  sqlite3_limit(conn.handle(), SQLITE_LIMIT_LENGTH, 100);
+  struct Case {
+    const char* what;
+    Result<std::int64_t> result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a text over the length limit",
+       conn.execute("INSERT INTO story_day (day_number, title) VALUES (?1, ?2)", 1, std::string(500, 'x')),
+       "Database error: string or blob too big"},
+      {"more values than parameters", conn.execute("INSERT INTO story_day (day_number) VALUES (?1)", 2, "extra"),
+       "Database error: column index out of range"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.result.ok()) << c.what;
+    EXPECT_EQ(c.result.error().display(), c.error) << c.what;
+  }
+  EXPECT_EQ(*conn.query_value<std::int64_t>("SELECT COUNT(*) FROM story_day"), 0) << "no statement ran";
 }
 
 }  // namespace

@@ -146,6 +146,8 @@ TEST_F(Settings, UnreadableFilesAreReportedAndNeverReplaced) {
       {"{\"recent_projects\": [{\"path\": \"/a.db\", \"title\": \"A\"}]}", "Failed to parse settings: ",
        "missing field `last_opened_at`"},
       {"{\"ui_zoom\": 1, \"ui_zoom\": 2}", "Failed to parse settings: ", "duplicate field `ui_zoom`"},
+      {"{\"recent_projects\": [{\"path\": \"/a.db\", \"title\": \"A\", \"path\": \"/b.db\", \"last_opened_at\": \"1\"}]}",
+       "Failed to parse settings: ", "duplicate field `path`"},
       {"{\"recent_projects\": null}", "Failed to parse settings: ", "invalid type: null, expected a sequence"},
       {"{\"ui_zoom\": \"big\"}", "Failed to parse settings: ", "expected f64"},
       {"[1, 2", "Failed to parse settings: ", "line 1, column 6"},

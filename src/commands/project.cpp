@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include "base64.h"
+#include "commands/characters.h"
 #include "commands/scenes.h"
+#include "commands/story_days.h"
 #include "text.h"
 
 namespace quillory::commands::project {
@@ -256,17 +258,15 @@ Result<JsonText<ProjectOverview>> get_project_overview(Ctx& ctx) {
   Connection& conn = guard.conn();
 
   QY_ASSIGN(auto story_days,
-            conn.query_all<StoryDay>("SELECT id, day_number, title, date, notes FROM story_day ORDER BY day_number"));
+            conn.query_all<StoryDay>(story_days::story_day_select() + " ORDER BY day_number"));
 
   // Each scene's characters as the inside of a JSON array, by type and then sort position.
   std::unordered_map<Id, JsonWriter> characters_by_scene;
   {
     QY_ASSIGN(Statement st,
-              conn.prepare("SELECT sc.scene_id, c.id, c.role_number, c.character_name, c.actor_name, c.type, "
-                           "c.quantity, c.sort_position, c.notes "
-                           "FROM scene_character sc JOIN character c ON c.id = sc.character_id "
-                           "ORDER BY CASE c.type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 "
-                           "WHEN 'double' THEN 4 WHEN 'stuntdouble' THEN 5 END, c.sort_position ASC NULLS LAST"));
+              conn.prepare("SELECT sc.scene_id, " + column_list<Character>("c") +
+                           " FROM scene_character sc JOIN character c ON c.id = sc.character_id ORDER BY " +
+                           characters::cast_type_rank("c") + ", c.sort_position ASC NULLS LAST"));
     for (;;) {
       QY_ASSIGN(bool has_row, st.step());
       if (!has_row) break;
@@ -280,7 +280,7 @@ Result<JsonText<ProjectOverview>> get_project_overview(Ctx& ctx) {
   std::unordered_map<Id, JsonWriter> scenes_by_day;
   JsonWriter unassigned;
   {
-    QY_ASSIGN(Statement st, conn.prepare(std::string(scenes::kSceneSelect) + " ORDER BY position"));
+    QY_ASSIGN(Statement st, conn.prepare(scenes::scene_select() + " ORDER BY position"));
     constexpr int kStoryDayColumn = 2;
     constexpr int kIdColumn = 0;
     for (;;) {
