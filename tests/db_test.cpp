@@ -140,24 +140,45 @@ void write_costume_table_of_007(const std::string& path, int rows) {
   }
 }
 
-TEST(Schema, Migration008RebuildsAnEmptyTableAndRefusesAFullOne) {
-  TempDir dir;
-  const auto empty_path = dir.file("empty.db");
-  write_costume_table_of_007(empty_path, 0);
-  Connection conn = open_ok(empty_path);
-  EXPECT_EQ(pk_columns(conn, "scene_character_costume"), 2);
-  EXPECT_EQ(columns(conn, "scene_character_costume").back(), "show_in_costume_sheet");
+TEST(Schema, Migration008RebuildsOnlyAnEmptyTable) {
+  for (const int rows : {0, 1, 3}) {
+    TempDir dir;
+    const auto path = dir.file("p.db");
+    write_costume_table_of_007(path, rows);
+    auto opened = db::open(path);
+    if (rows == 0) {
+      ASSERT_TRUE(opened.ok()) << opened.error().display();
+      EXPECT_EQ(pk_columns(*opened, "scene_character_costume"), 2);
+      EXPECT_EQ(columns(*opened, "scene_character_costume").back(), "show_in_costume_sheet");
+      continue;
+    }
+    ASSERT_FALSE(opened.ok()) << rows << " rows";
+    EXPECT_EQ(opened.error().to_json(),
+              "\"Migration 008 cannot run: scene_character_costume contains " + std::to_string(rows) +
+                  " rows but the destructive recreate requires an empty table. Manual intervention required (no "
+                  "production data was expected at this point).\"");
+    EXPECT_FALSE(db::open(path).ok()) << "every open keeps refusing";
+    auto conn = Connection::open_plain(path);
+    EXPECT_EQ(pk_columns(*conn, "scene_character_costume"), 3) << rows << " rows";
+    EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM scene_character_costume"), rows)
+        << "the assignments are kept";
+  }
+}
 
-  const auto full_path = dir.file("full.db");
-  write_costume_table_of_007(full_path, 3);
-  auto refused = db::open(full_path);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().to_json(),
-            "\"Migration 008 cannot run: scene_character_costume contains 3 rows but the destructive recreate "
-            "requires an empty table. Manual intervention required (no production data was expected at this "
-            "point).\"");
-  auto again = db::open(full_path);
-  EXPECT_FALSE(again.ok()) << "every open keeps refusing";
+TEST(Schema, AStepFailingForAnotherReasonThanItsToleranceEndsTheOpen) {
+  TempDir dir;
+  const auto path = dir.file("p.db");
+  { open_ok(path); }
+  {
+    // The column-adding step meets a view where it expects the location table.
+    auto conn = Connection::open_plain(path);
+    ASSERT_TRUE(conn->execute_script("ALTER TABLE location RENAME TO location_rows;"
+                                     "CREATE VIEW location AS SELECT id, name, sort_position, notes FROM location_rows;")
+                    .ok());
+  }
+  auto opened = db::open(path);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().display(), "Database error: Cannot add a column to a view");
 }
 
 TEST(Schema, NotADatabaseIsRefusedAndLeftAlone) {

@@ -190,6 +190,23 @@ TEST_F(ProjectFiles, RenameUpdatesRecentEntries) {
   EXPECT_EQ(s["recent_projects"][0]["title"], "D");
 }
 
+TEST_F(ProjectFiles, RenamingTheLastOpenedProjectMovesTheRecordToTheNewFile) {
+  for (const bool listed : {true, false}) {
+    TempDir dir;
+    const auto path = (dir.path() / "A.db").string();
+    ok("create_project", {{"path", path}, {"title", "A"}});
+    if (!listed) {
+      write_file(settings_file(), Json({{"last_opened_path", path}, {"recent_projects", Json::array()}}).dump());
+    }
+    ok("rename_project", {{"path", path}, {"newTitle", "B"}});
+    const auto s = settings();
+    const auto moved = (dir.path() / "B.db").string();
+    EXPECT_EQ(s["last_opened_path"], moved) << (listed ? "listed" : "not listed");
+    EXPECT_EQ(s["recent_projects"][0]["path"], moved);
+    EXPECT_EQ(s["recent_projects"][0]["title"], "B");
+  }
+}
+
 TEST_F(ProjectFiles, RenameOfAPathWithoutParentIsRefused) {
   EXPECT_EQ(err("rename_project", {{"path", ""}, {"newTitle", "X"}}), "Cannot determine parent directory of project file");
   EXPECT_EQ(err("rename_project", {{"path", "/"}, {"newTitle", "X"}}), "Cannot determine parent directory of project file");
