@@ -197,6 +197,8 @@ class Connection {
   // Opens (or creates) the file with the connection settings every project connection uses:
   // read-write, create, URI names, no per-connection mutex, extended result codes, 5 s busy timeout.
   static Result<Connection> open_plain(const std::string& path);
+  // The same settings, for a file that must already exist (a missing file is an error, not created).
+  static Result<Connection> open_existing(const std::string& path);
 
   Connection(Connection&&) noexcept = default;
   Connection& operator=(Connection&&) noexcept = default;
@@ -280,6 +282,7 @@ class Connection {
     void operator()(sqlite3* db) const noexcept;
   };
   explicit Connection(sqlite3* db) : db_(db) {}
+  static Result<Connection> open_with(const std::string& path, int flags);
   std::unique_ptr<sqlite3, Closer> db_;
 };
 
@@ -287,6 +290,10 @@ class Connection {
 // transaction through one prepared statement; `sql` takes the number as ?1 and the id as ?2.
 // Ids that name no row are passed over.
 Status renumber_in_order(Connection& conn, const char* sql, const std::vector<std::int64_t>& ids, std::int64_t step);
+
+// Copies the whole main database of `source` into `target` through SQLite's backup, which reads the
+// source as one consistent snapshot of what was committed.
+Status copy_database(Connection& source, Connection& target);
 
 // True for the database layer's "Query returned no rows", which some commands report as NotFound.
 inline bool is_no_rows(const AppError& e) {
