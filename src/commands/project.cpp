@@ -138,12 +138,6 @@ Status copy_project_file(const std::string& src, const std::string& dst) {
   {
     FileDescriptor out(::mkstemp(partial.data()));
     if (out.fd < 0) return fail(os_error_text(errno));
-    // The copy keeps the source's permissions, as a file copy would.
-    if (::fchmod(out.fd, src_stat.st_mode & 07777) != 0) {
-      const int err = errno;
-      ::unlink(partial.c_str());
-      return fail(os_error_text(err));
-    }
   }
   auto discard = [&](const std::string& why) {
     ::unlink(partial.c_str());
@@ -158,6 +152,8 @@ Status copy_project_file(const std::string& src, const std::string& dst) {
     auto copied = copy_database(*source, *target);
     if (!copied.ok()) return discard(copied.error().text());
   }
+  // The copy takes the source's permissions once it is written, as a file copy would.
+  if (::chmod(partial.c_str(), src_stat.st_mode & 07777) != 0) return discard(os_error_text(errno));
   remove_companions(dst);
   if (::rename(partial.c_str(), dst.c_str()) != 0) return discard(os_error_text(errno));
   return ok_status();
