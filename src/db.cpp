@@ -14,13 +14,18 @@ void Statement::Finalizer::operator()(sqlite3_stmt* s) const noexcept { sqlite3_
 
 AppError Statement::error() const { return AppError::database(sqlite3_errmsg(db_)); }
 
-void Statement::bind(int index, std::int64_t v) { sqlite3_bind_int64(stmt_.get(), index, v); }
-
-void Statement::bind(int index, std::string_view v) {
-  sqlite3_bind_text64(stmt_.get(), index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+Status Statement::bound(int rc) const {
+  if (rc == SQLITE_OK) return ok_status();
+  return error();
 }
 
-void Statement::bind(int index, std::nullopt_t) { sqlite3_bind_null(stmt_.get(), index); }
+Status Statement::bind(int index, std::int64_t v) { return bound(sqlite3_bind_int64(stmt_.get(), index, v)); }
+
+Status Statement::bind(int index, std::string_view v) {
+  return bound(sqlite3_bind_text64(stmt_.get(), index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Status Statement::bind(int index, std::nullopt_t) { return bound(sqlite3_bind_null(stmt_.get(), index)); }
 
 Result<bool> Statement::step() {
   const int rc = sqlite3_step(stmt_.get());
@@ -97,15 +102,18 @@ bool Statement::fetch(int col, double& out) const {
 
 void Connection::Closer::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 
-Result<Connection> Connection::open_plain(const std::string& path) {
+Result<Connection> Connection::open_plain(const std::string& path) { return open_with(path, SQLITE_OPEN_CREATE); }
+
+Result<Connection> Connection::open_existing(const std::string& path) { return open_with(path, 0); }
+
+Result<Connection> Connection::open_with(const std::string& path, int flags) {
   const auto nul = path.find('\0');
   if (nul != std::string::npos) {
     return AppError::database("nul byte found in provided data at position: " + std::to_string(nul));
   }
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | flags, nullptr);
   Connection conn(raw);
   if (rc != SQLITE_OK) {
     std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -139,6 +147,16 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_.get()); }
 AppError Connection::error() const { return AppError::database(sqlite3_errmsg(db_.get())); }
 
+Status copy_database(Connection& source, Connection& target) {
+  sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+  if (!backup) return target.error();
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) return AppError::database(sqlite3_errstr(stepped));
+  if (finished != SQLITE_OK) return AppError::database(sqlite3_errstr(finished));
+  return ok_status();
+}
+
 // ---- Transaction ------------------------------------------------------------------------------
 
 Result<Transaction> Transaction::begin(Connection& conn) {
@@ -165,7 +183,7 @@ Status renumber_in_order(Connection& conn, const char* sql, const std::vector<st
     for (const std::int64_t id : ids) {
       number += step;
       st.reset();
-      st.bind_all(number, id);
+      QY_TRY(st.bind_all(number, id));
       QY_TRY(st.run());
     }
   }

@@ -20,6 +20,30 @@ namespace quillory {
 
 class Connection;
 
+// R's table columns in its field order, each qualified by `alias` when one is given
+// ("s.id, s.scene_number, ..."): every statement that reads a record names its columns through this.
+template <class R>
+std::string column_list(std::string_view alias = {}) {
+  std::string out;
+  std::apply(
+      [&](const auto&... f) {
+        auto add = [&](const char* column) {
+          if (!out.empty()) out += ", ";
+          if (!alias.empty()) (out += alias) += '.';
+          out += column;
+        };
+        (add(f.column), ...);
+      },
+      Fields<R>::list);
+  return out;
+}
+
+// The base SELECT of a record's table: "SELECT <its columns> FROM <table>".
+template <class R>
+std::string select_from(std::string_view table) {
+  return "SELECT " + column_list<R>() + " FROM " + std::string(table);
+}
+
 class Statement {
  public:
   Statement(Statement&&) noexcept = default;
@@ -27,21 +51,26 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  void bind(int index, std::int64_t v);
-  void bind(int index, int v) { bind(index, static_cast<std::int64_t>(v)); }
-  void bind(int index, bool v) { bind(index, static_cast<std::int64_t>(v ? 1 : 0)); }
-  void bind(int index, std::string_view v);
-  void bind(int index, const std::string& v) { bind(index, std::string_view(v)); }
-  void bind(int index, const char* v) { bind(index, std::string_view(v)); }
-  void bind(int index, std::nullopt_t);
+  // Each bind reports SQLite's refusal (an index beyond the statement's parameters, a text over
+  // the length limit) instead of leaving the parameter NULL.
+  Status bind(int index, std::int64_t v);
+  Status bind(int index, int v) { return bind(index, static_cast<std::int64_t>(v)); }
+  Status bind(int index, bool v) { return bind(index, static_cast<std::int64_t>(v ? 1 : 0)); }
+  Status bind(int index, std::string_view v);
+  Status bind(int index, const std::string& v) { return bind(index, std::string_view(v)); }
+  Status bind(int index, const char* v) { return bind(index, std::string_view(v)); }
+  Status bind(int index, std::nullopt_t);
   template <class T>
-  void bind(int index, const std::optional<T>& v) {
-    if (v) bind(index, *v); else bind(index, std::nullopt);
+  Status bind(int index, const std::optional<T>& v) {
+    return v ? bind(index, *v) : bind(index, std::nullopt);
   }
+  // Binds ?1, ?2, ... in order; stops at the first refusal.
   template <class... P>
-  void bind_all(const P&... params) {
+  Status bind_all(const P&... params) {
     int index = 1;
-    (bind(index++, params), ...);
+    Status status = ok_status();
+    ((status.ok() ? void(status = bind(index++, params)) : void()), ...);
+    return status;
   }
 
   // One step: true when a row is ready, false when done.
@@ -156,6 +185,7 @@ class Statement {
   };
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
   AppError error() const;
+  Status bound(int rc) const;
   AppError column_type_error(int col) const;
 
   sqlite3* db_ = nullptr;
@@ -167,6 +197,8 @@ class Connection {
   // Opens (or creates) the file with the connection settings every project connection uses:
   // read-write, create, URI names, no per-connection mutex, extended result codes, 5 s busy timeout.
   static Result<Connection> open_plain(const std::string& path);
+  // The same settings, for a file that must already exist (a missing file is an error, not created).
+  static Result<Connection> open_existing(const std::string& path);
 
   Connection(Connection&&) noexcept = default;
   Connection& operator=(Connection&&) noexcept = default;
@@ -181,7 +213,7 @@ class Connection {
   template <class... P>
   Result<std::int64_t> execute(std::string_view sql, const P&... params) {
     QY_ASSIGN(Statement st, prepare(sql));
-    st.bind_all(params...);
+    QY_TRY(st.bind_all(params...));
     QY_TRY(st.run());
     return changes();
   }
@@ -190,7 +222,7 @@ class Connection {
   template <class R, class... P>
   Result<R> query_one(std::string_view sql, const P&... params) {
     QY_ASSIGN(Statement st, prepare(sql));
-    st.bind_all(params...);
+    QY_TRY(st.bind_all(params...));
     QY_ASSIGN(bool has_row, st.step());
     if (!has_row) return AppError::database(kNoRows);
     return st.template read_record<R>();
@@ -200,7 +232,7 @@ class Connection {
   template <class T, class... P>
   Result<T> query_value(std::string_view sql, const P&... params) {
     QY_ASSIGN(Statement st, prepare(sql));
-    st.bind_all(params...);
+    QY_TRY(st.bind_all(params...));
     QY_ASSIGN(bool has_row, st.step());
     if (!has_row) return AppError::database(kNoRows);
     T v{};
@@ -212,7 +244,7 @@ class Connection {
   template <class R, class... P>
   Result<JsonText<std::vector<R>>> query_json(std::string_view sql, const P&... params) {
     QY_ASSIGN(Statement st, prepare(sql));
-    st.bind_all(params...);
+    QY_TRY(st.bind_all(params...));
     JsonWriter w;
     w.begin_array();
     for (;;) {
@@ -228,7 +260,7 @@ class Connection {
   template <class R, class... P>
   Result<std::vector<R>> query_all(std::string_view sql, const P&... params) {
     QY_ASSIGN(Statement st, prepare(sql));
-    st.bind_all(params...);
+    QY_TRY(st.bind_all(params...));
     std::vector<R> rows;
     for (;;) {
       QY_ASSIGN(bool has_row, st.step());
@@ -250,6 +282,7 @@ class Connection {
     void operator()(sqlite3* db) const noexcept;
   };
   explicit Connection(sqlite3* db) : db_(db) {}
+  static Result<Connection> open_with(const std::string& path, int flags);
   std::unique_ptr<sqlite3, Closer> db_;
 };
 
@@ -257,6 +290,10 @@ class Connection {
 // transaction through one prepared statement; `sql` takes the number as ?1 and the id as ?2.
 // Ids that name no row are passed over.
 Status renumber_in_order(Connection& conn, const char* sql, const std::vector<std::int64_t>& ids, std::int64_t step);
+
+// Copies the whole main database of `source` into `target` through SQLite's backup, which reads the
+// source as one consistent snapshot of what was committed.
+Status copy_database(Connection& source, Connection& target);
 
 // True for the database layer's "Query returned no rows", which some commands report as NotFound.
 inline bool is_no_rows(const AppError& e) {

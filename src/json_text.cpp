@@ -209,41 +209,6 @@ std::string missing_field(std::string_view name) { return "missing field `" + st
 
 namespace {
 
-// Builds the DOM like nlohmann's own parser, refusing an object key that was already given.
-class UniqueKeySax : public nlohmann::detail::json_sax_dom_parser<Json> {
- public:
-  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-  explicit UniqueKeySax(Json& result) : Base(result, false) {}
-
-  bool start_object(std::size_t n) {
-    keys_.emplace_back();
-    return Base::start_object(n);
-  }
-  bool end_object() {
-    keys_.pop_back();
-    return Base::end_object();
-  }
-  bool key(string_t& k) {
-    if (!keys_.back().insert(k).second) {
-      duplicate_ = k;
-      return false;
-    }
-    return Base::key(k);
-  }
-  bool parse_error(std::size_t pos, const std::string& token, const nlohmann::detail::exception& ex) {
-    error_ = ex.what();
-    (void)pos;
-    (void)token;
-    return false;
-  }
-
-  std::optional<std::string> duplicate_;
-  std::string error_;
-
- private:
-  std::vector<std::set<std::string>> keys_;
-};
-
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the reader's own words
 // start after it.
 std::string strip_exception_tag(const std::string& what) {
@@ -254,19 +219,38 @@ std::string strip_exception_tag(const std::string& what) {
   return what;
 }
 
+// Thrown from the parser callback to stop at the first key given twice.
+struct DuplicateKey {
+  std::string key;
+};
+
 }  // namespace
 
 std::optional<Json> parse_json_unique_keys(std::string_view text, std::string& error) {
-  Json root;
-  UniqueKeySax sax(root);
-  const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
-  if (ok && !sax.is_errored()) return root;
-  if (sax.duplicate_) {
-    error = "duplicate field `" + *sax.duplicate_ + "`";
-  } else if (!sax.error_.empty()) {
-    error = strip_exception_tag(sax.error_);
-  } else {
-    error = "invalid JSON";
+  // The keys seen so far in each object that is still open, innermost last.
+  std::vector<std::set<std::string>> open_objects;
+  const Json::parser_callback_t unique_keys = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open_objects.emplace_back();
+        break;
+      case Json::parse_event_t::object_end:
+        open_objects.pop_back();
+        break;
+      case Json::parse_event_t::key:
+        if (!open_objects.back().insert(parsed.get<std::string>()).second) throw DuplicateKey{parsed.get<std::string>()};
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text.begin(), text.end(), unique_keys);
+  } catch (const DuplicateKey& duplicate) {
+    error = "duplicate field `" + duplicate.key + "`";
+  } catch (const Json::exception& e) {
+    error = strip_exception_tag(e.what());
   }
   return std::nullopt;
 }

@@ -21,8 +21,9 @@ using OptInt = std::optional<std::int64_t>;
 
 template <class R, class M>
 struct Field {
-  const char* name;
+  const char* name;    // the JSON key
   M R::*member;
+  const char* column;  // the table column, for records read from a table
 };
 
 // Specialised for every record: `name` (as refusal texts name it) and `list` (fields in declared order).
@@ -39,7 +40,7 @@ constexpr std::size_t field_count() {
   return std::tuple_size_v<std::decay_t<decltype(Fields<R>::list)>>;
 }
 
-#define QY_FIELD(R, f) Field<R, decltype(R::f)>{#f, &R::f}
+#define QY_FIELD(R, f) Field<R, decltype(R::f)>{#f, &R::f, #f}
 
 struct StoryDay {
   Id id = 0;
@@ -88,7 +89,8 @@ template <> struct Fields<Character> {
   static constexpr const char* name = "Character";
   static constexpr auto list = std::tuple{
       QY_FIELD(Character, id), QY_FIELD(Character, role_number), QY_FIELD(Character, character_name),
-      QY_FIELD(Character, actor_name), QY_FIELD(Character, character_type), QY_FIELD(Character, quantity),
+      QY_FIELD(Character, actor_name), Field<Character, std::string>{"character_type", &Character::character_type, "type"},
+      QY_FIELD(Character, quantity),
       QY_FIELD(Character, sort_position), QY_FIELD(Character, notes)};
 };
 

@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -72,17 +70,40 @@ Result<AppSettings> parse_file_text(const std::string& text) {
   return AppError::message("Failed to parse settings: " + error);
 }
 
+namespace {
+
+// The whole file as bytes, or the errno of the failure. A folder opens but fails its first read
+// (EISDIR), so it is reported rather than read as an empty file.
+int read_whole_file(const std::filesystem::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  char buffer[1 << 14];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return err;
+}
+
+}  // namespace
+
 Result<AppSettings> load(const AppHandle& app) {
   QY_ASSIGN(auto path, settings_path(app));
   std::error_code ec;
   (void)std::filesystem::status(path, ec);
   if (ec) return AppSettings{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return AppError::message("Failed to read settings: " + os_error_text(errno));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return AppError::message("Failed to read settings: " + os_error_text(errno));
-  std::string text = std::move(buffer).str();
+  std::string text;
+  if (const int err = read_whole_file(path, text)) {
+    return AppError::message("Failed to read settings: " + os_error_text(err));
+  }
   if (!is_valid_utf8(text)) return AppError::message("Failed to read settings: stream did not contain valid UTF-8");
   return parse_file_text(text);
 }

@@ -54,11 +54,12 @@ std::vector<std::string> costume_names(const Json& costumes) {
   return out;
 }
 
-TEST_F(CostumesTest, WardrobeIsOrderedByNameThenCreation) {
-  for (const char* name : {"b", "A", "a"}) costume(lead_, name);
+TEST_F(CostumesTest, WardrobeIsOrderedByNameIgnoringCaseThenCreation) {
+  // Byte order would put "Coat" before "apron" and "A" before "a" whatever their creation order.
+  for (const char* name : {"b", "Coat", "a", "apron", "A"}) costume(lead_, name);
   costume(add_character("Other"), "0");
   EXPECT_EQ(costume_names(ok("list_character_costumes", {{"characterId", lead_}})),
-            (std::vector<std::string>{"A", "a", "b"}));
+            (std::vector<std::string>{"a", "A", "apron", "b", "Coat"}));
   EXPECT_EQ(ok("list_character_costumes", {{"characterId", lead_ + 100}}), Json::array());
 }
 

@@ -17,7 +17,7 @@ Connection open_ok(const std::string& path) {
 std::vector<std::string> columns(Connection& conn, const std::string& table) {
   auto st = conn.prepare("SELECT name FROM pragma_table_info(?1)");
   std::vector<std::string> names;
-  st->bind(1, table);
+  EXPECT_TRUE(st->bind(1, table).ok());
   while (*st->step()) names.push_back(st->column_text(0));
   return names;
 }
@@ -140,24 +140,45 @@ void write_costume_table_of_007(const std::string& path, int rows) {
   }
 }
 
-TEST(Schema, Migration008RebuildsAnEmptyTableAndRefusesAFullOne) {
-  TempDir dir;
-  const auto empty_path = dir.file("empty.db");
-  write_costume_table_of_007(empty_path, 0);
-  Connection conn = open_ok(empty_path);
-  EXPECT_EQ(pk_columns(conn, "scene_character_costume"), 2);
-  EXPECT_EQ(columns(conn, "scene_character_costume").back(), "show_in_costume_sheet");
+TEST(Schema, Migration008RebuildsOnlyAnEmptyTable) {
+  for (const int rows : {0, 1, 3}) {
+    TempDir dir;
+    const auto path = dir.file("p.db");
+    write_costume_table_of_007(path, rows);
+    auto opened = db::open(path);
+    if (rows == 0) {
+      ASSERT_TRUE(opened.ok()) << opened.error().display();
+      EXPECT_EQ(pk_columns(*opened, "scene_character_costume"), 2);
+      EXPECT_EQ(columns(*opened, "scene_character_costume").back(), "show_in_costume_sheet");
+      continue;
+    }
+    ASSERT_FALSE(opened.ok()) << rows << " rows";
+    EXPECT_EQ(opened.error().to_json(),
+              "\"Migration 008 cannot run: scene_character_costume contains " + std::to_string(rows) +
+                  " rows but the destructive recreate requires an empty table. Manual intervention required (no "
+                  "production data was expected at this point).\"");
+    EXPECT_FALSE(db::open(path).ok()) << "every open keeps refusing";
+    auto conn = Connection::open_plain(path);
+    EXPECT_EQ(pk_columns(*conn, "scene_character_costume"), 3) << rows << " rows";
+    EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM scene_character_costume"), rows)
+        << "the assignments are kept";
+  }
+}
 
-  const auto full_path = dir.file("full.db");
-  write_costume_table_of_007(full_path, 3);
-  auto refused = db::open(full_path);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().to_json(),
-            "\"Migration 008 cannot run: scene_character_costume contains 3 rows but the destructive recreate "
-            "requires an empty table. Manual intervention required (no production data was expected at this "
-            "point).\"");
-  auto again = db::open(full_path);
-  EXPECT_FALSE(again.ok()) << "every open keeps refusing";
+TEST(Schema, AStepFailingForAnotherReasonThanItsToleranceEndsTheOpen) {
+  TempDir dir;
+  const auto path = dir.file("p.db");
+  { open_ok(path); }
+  {
+    // The column-adding step meets a view where it expects the location table.
+    auto conn = Connection::open_plain(path);
+    ASSERT_TRUE(conn->execute_script("ALTER TABLE location RENAME TO location_rows;"
+                                     "CREATE VIEW location AS SELECT id, name, sort_position, notes FROM location_rows;")
+                    .ok());
+  }
+  auto opened = db::open(path);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().display(), "Database error: Cannot add a column to a view");
 }
 
 TEST(Schema, NotADatabaseIsRefusedAndLeftAlone) {
@@ -230,6 +251,29 @@ TEST(Rows, ColumnOfUnexpectedTypeIsADatabaseError) {
   auto rows = conn.query_all<StoryDay>("SELECT id, day_number, title, date, notes FROM story_day");
   ASSERT_FALSE(rows.ok());
   EXPECT_EQ(rows.error().display(), "Database error: Invalid column type Text at index: 1, name: day_number");
+}
+
+TEST(Statements, RefusedBindsFailTheStatementInsteadOfBindingNull) {
+  TempDir dir;
+  Connection conn = open_ok(dir.file("b.db"));
+  sqlite3_limit(conn.handle(), SQLITE_LIMIT_LENGTH, 100);
+  struct Case {
+    const char* what;
+    Result<std::int64_t> result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a text over the length limit",
+       conn.execute("INSERT INTO story_day (day_number, title) VALUES (?1, ?2)", 1, std::string(500, 'x')),
+       "Database error: string or blob too big"},
+      {"more values than parameters", conn.execute("INSERT INTO story_day (day_number) VALUES (?1)", 2, "extra"),
+       "Database error: column index out of range"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.result.ok()) << c.what;
+    EXPECT_EQ(c.result.error().display(), c.error) << c.what;
+  }
+  EXPECT_EQ(*conn.query_value<std::int64_t>("SELECT COUNT(*) FROM story_day"), 0) << "no statement ran";
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Project file commands: create, open, close, rename, duplicate; the slot and the recent list they keep.
 #include "test_support.h"
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "db.h"
 
 namespace quillory::testing {
@@ -190,6 +195,23 @@ TEST_F(ProjectFiles, RenameUpdatesRecentEntries) {
   EXPECT_EQ(s["recent_projects"][0]["title"], "D");
 }
 
+TEST_F(ProjectFiles, RenamingTheLastOpenedProjectMovesTheRecordToTheNewFile) {
+  for (const bool listed : {true, false}) {
+    TempDir dir;
+    const auto path = (dir.path() / "A.db").string();
+    ok("create_project", {{"path", path}, {"title", "A"}});
+    if (!listed) {
+      write_file(settings_file(), Json({{"last_opened_path", path}, {"recent_projects", Json::array()}}).dump());
+    }
+    ok("rename_project", {{"path", path}, {"newTitle", "B"}});
+    const auto s = settings();
+    const auto moved = (dir.path() / "B.db").string();
+    EXPECT_EQ(s["last_opened_path"], moved) << (listed ? "listed" : "not listed");
+    EXPECT_EQ(s["recent_projects"][0]["path"], moved);
+    EXPECT_EQ(s["recent_projects"][0]["title"], "B");
+  }
+}
+
 TEST_F(ProjectFiles, RenameOfAPathWithoutParentIsRefused) {
   EXPECT_EQ(err("rename_project", {{"path", ""}, {"newTitle", "X"}}), "Cannot determine parent directory of project file");
   EXPECT_EQ(err("rename_project", {{"path", "/"}, {"newTitle", "X"}}), "Cannot determine parent directory of project file");
@@ -227,8 +249,10 @@ TEST_F(ProjectFiles, DuplicateFailures) {
   EXPECT_EQ(err("duplicate_project_file", {{"srcPath", file("dir")}, {"dstPath", file("x.db")}, {"newTitle", "X"}}),
             "Could not copy file: the source path is neither a regular file nor a symlink to a regular file");
   write_file(file("junk.db"), std::string(300, 'j'));
-  const auto e = err("duplicate_project_file", {{"srcPath", file("junk.db")}, {"dstPath", file("y.db")}, {"newTitle", "Y"}});
-  EXPECT_EQ(e, "Database error: file is not a database");
+  EXPECT_EQ(err("duplicate_project_file", {{"srcPath", file("junk.db")}, {"dstPath", file("y.db")}, {"newTitle", "Y"}}),
+            "Could not copy file: file is not a database");
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 2)
+      << "only dir and junk.db: no copy, nothing half-made";
 }
 
 TEST_F(ProjectFiles, DuplicateKeepsAnOldSchemaUntilOpened) {
@@ -247,6 +271,121 @@ TEST_F(ProjectFiles, DuplicateKeepsAnOldSchemaUntilOpened) {
   EXPECT_EQ(ok("open_project", {{"path", copy}})["title"], "Copy");
   auto conn = Connection::open_plain(copy);
   EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name = 'scene'"), 1);
+}
+
+// ---- After a crash in the middle of a write ----------------------------------------------------
+
+constexpr int kCommittedDays = 50;
+
+// Runs the torn writer on `path` until it is inside its transaction, then kills it: the file keeps
+// pages of a write that never committed, and the journal beside it the pages they replaced.
+void crash_inside_a_write(const std::string& path) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execl(QUILLORY_TORN_WRITER_BIN, QUILLORY_TORN_WRITER_BIN, path.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string line;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_EQ(line, "ready");
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(fs::exists(path + "-journal"));
+}
+
+// Whether the file on its own holds exactly what was committed: no journal beside it that an open
+// would play back, integrity_check passes, and the committed days are there unchanged.
+::testing::AssertionResult holds_committed_days(const std::string& path, const std::string& title,
+                                                int days_committed = kCommittedDays) {
+  if (fs::exists(path + "-journal")) return ::testing::AssertionFailure() << "a journal stands beside " << path;
+  auto conn = Connection::open_existing(path);
+  if (!conn.ok()) return ::testing::AssertionFailure() << conn.error().display();
+  auto integrity = conn->query_value<std::string>("PRAGMA integrity_check");
+  if (!integrity.ok()) return ::testing::AssertionFailure() << path << ": " << integrity.error().display();
+  if (*integrity != "ok") return ::testing::AssertionFailure() << path << ": " << *integrity;
+  auto days = conn->query_value<std::string>(
+      "SELECT COUNT(*) || ' days, ' || SUM(title = 'kept') || ' kept' FROM story_day");
+  if (!days.ok()) return ::testing::AssertionFailure() << path << ": " << days.error().display();
+  const std::string expected = std::to_string(days_committed) + " days, " + std::to_string(days_committed) + " kept";
+  if (*days != expected) return ::testing::AssertionFailure() << path << ": " << *days;
+  auto stored_title = conn->query_value<std::string>("SELECT value FROM project_meta WHERE key = 'title'");
+  if (!stored_title.ok() || *stored_title != title) return ::testing::AssertionFailure() << path << ": title";
+  return ::testing::AssertionSuccess();
+}
+
+class AfterACrash : public ProjectFiles {
+ protected:
+  // A closed project with committed days, as the start screen finds it.
+  std::string project_with_days(const std::string& name, const std::string& title, int days = kCommittedDays) {
+    const auto path = create_project(name, title);
+    auto conn = Connection::open_plain(path);
+    EXPECT_TRUE(conn->execute_script("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                     std::to_string(days) +
+                                     ") INSERT INTO story_day (day_number, title) SELECT i, 'kept' FROM n;")
+                    .ok());
+    ok("close_project");
+    return path;
+  }
+
+  // The same, then torn by a writer that died inside its transaction.
+  std::string crashed_project(const std::string& name, const std::string& title, int days = kCommittedDays) {
+    const auto path = project_with_days(name, title, days);
+    crash_inside_a_write(path);
+    // The fixture shows the fault: the file without its journal is not what was committed.
+    const auto alone = file("alone-" + name);
+    fs::copy_file(path, alone);
+    EXPECT_FALSE(holds_committed_days(alone, title, days));
+    fs::remove(alone);
+    return path;
+  }
+};
+
+TEST_F(AfterACrash, RenameAndRenameBackMoveOnlyWhatWasCommitted) {
+  const auto a = crashed_project("A.db", "A");
+  ok("rename_project", {{"path", a}, {"newTitle", "B"}});
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(a + "-journal")) << "no journal is left for a later file of that name";
+  EXPECT_TRUE(holds_committed_days(file("B.db"), "B"));
+
+  ok("rename_project", {{"path", file("B.db")}, {"newTitle", "A"}});
+  EXPECT_TRUE(holds_committed_days(a, "A"));
+  EXPECT_EQ(ok("open_project", {{"path", a}})["title"], "A");
+  EXPECT_EQ(story_days_in_open_project(), kCommittedDays);
+}
+
+TEST_F(AfterACrash, RenameOntoTheNameOfACrashedFileThatWasMovedAwayIgnoresItsJournal) {
+  const auto x = crashed_project("X.db", "X");
+  fs::create_directories(file("elsewhere"));
+  fs::rename(x, file("elsewhere/X.db"));  // as a file manager moves it, without its journal
+  // Another project, laid out otherwise, takes the name.
+  const auto p = project_with_days("P.db", "P", 3 * kCommittedDays);
+  ok("rename_project", {{"path", p}, {"newTitle", "X"}});
+  EXPECT_TRUE(holds_committed_days(x, "X", 3 * kCommittedDays));
+  EXPECT_EQ(ok("open_project", {{"path", x}})["title"], "X");
+}
+
+TEST_F(AfterACrash, DuplicateCopiesOnlyWhatWasCommitted) {
+  const auto a = crashed_project("A.db", "A");
+  // The destination is a crashed project too, laid out otherwise: its journal must not play back
+  // onto the copy.
+  const auto d = crashed_project("D.db", "D", 3 * kCommittedDays);
+  for (const auto& [dst, title] : {std::pair{file("C.db"), "C"}, std::pair{d, "D copy"}}) {
+    EXPECT_EQ(ok("duplicate_project_file", {{"srcPath", a}, {"dstPath", dst}, {"newTitle", title}})["title"], title);
+    EXPECT_TRUE(holds_committed_days(dst, title));
+    EXPECT_EQ(ok("open_project", {{"path", dst}})["title"], title);
+    ok("close_project");
+  }
+  EXPECT_TRUE(holds_committed_days(a, "A")) << "the source is rolled back in place";
 }
 
 TEST_F(ProjectFiles, PathsWithNulAreRefusedWithoutTouchingFiles) {

@@ -1,7 +1,10 @@
 // settings.json: defaults, the written and read forms, the recent list and the settings commands.
 #include "test_support.h"
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "settings.h"
 
@@ -146,6 +149,8 @@ TEST_F(Settings, UnreadableFilesAreReportedAndNeverReplaced) {
       {"{\"recent_projects\": [{\"path\": \"/a.db\", \"title\": \"A\"}]}", "Failed to parse settings: ",
        "missing field `last_opened_at`"},
       {"{\"ui_zoom\": 1, \"ui_zoom\": 2}", "Failed to parse settings: ", "duplicate field `ui_zoom`"},
+      {"{\"recent_projects\": [{\"path\": \"/a.db\", \"title\": \"A\", \"path\": \"/b.db\", \"last_opened_at\": \"1\"}]}",
+       "Failed to parse settings: ", "duplicate field `path`"},
       {"{\"recent_projects\": null}", "Failed to parse settings: ", "invalid type: null, expected a sequence"},
       {"{\"ui_zoom\": \"big\"}", "Failed to parse settings: ", "expected f64"},
       {"[1, 2", "Failed to parse settings: ", "line 1, column 6"},
@@ -170,13 +175,60 @@ TEST_F(Settings, SaveLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir()), std::filesystem::directory_iterator()), 1);
 }
 
-TEST_F(Settings, UnwritableDataDirectoryIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  std::filesystem::create_directories(data_dir());
-  ::chmod(data_dir().c_str(), 0500);
-  const auto e = err("set_ui_zoom", {{"zoom", 1.5}}).get<std::string>();
-  ::chmod(data_dir().c_str(), 0700);
-  EXPECT_EQ(e.rfind("Failed to write settings: ", 0), 0u) << e;
+TEST_F(Settings, AFolderAtTheFileNameIsAReadFailure) {
+  std::filesystem::create_directories(settings_file());
+  for (const char* command : {"get_app_settings", "clear_last_opened", "set_ui_zoom", "remove_recent_project"}) {
+    EXPECT_EQ(err(command, {{"zoom", 1.5}, {"path", "/a.db"}}), "Failed to read settings: Is a directory (os error 21)")
+        << command;
+  }
+  create_project();
+  EXPECT_TRUE(std::filesystem::is_directory(settings_file()));
+}
+
+TEST_F(Settings, SaveFailuresAreReportedAndLeaveNothingBehind) {
+  struct Case {
+    const char* what;
+    std::function<std::filesystem::path()> arrange;  // returns the data directory to save into
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"a folder at the file's name",
+       [&] {
+         std::filesystem::create_directories(data_dir() / "settings.json");
+         return data_dir();
+       },
+       "Failed to write settings: Is a directory (os error 21)"},
+      {"a data directory whose parent is a file",
+       [&] {
+         write_file(file("plain"), "x");
+         return temp_.path() / "plain" / "data";
+       },
+       "Failed to create settings dir: Not a directory (os error 20)"},
+  };
+  // Permissions stop everyone but root.
+  if (::geteuid() != 0) {
+    cases.push_back({"a read-only data directory",
+                     [&] {
+                       std::filesystem::create_directories(temp_.path() / "locked");
+                       ::chmod((temp_.path() / "locked").c_str(), 0500);
+                       return temp_.path() / "locked";
+                     },
+                     "Failed to write settings: Permission denied (os error 13)"});
+  }
+  for (const Case& c : cases) {
+    const std::filesystem::path dir = c.arrange();
+    const auto before = std::filesystem::exists(dir) ? std::distance(std::filesystem::directory_iterator(dir),
+                                                                      std::filesystem::directory_iterator())
+                                                     : 0;
+    const Status saved = settings::save(AppHandle::with_data_dir(dir), AppSettings{});
+    ASSERT_FALSE(saved.ok()) << c.what;
+    EXPECT_EQ(saved.error().display(), c.error) << c.what;
+    if (std::filesystem::exists(dir)) {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), before)
+          << c.what << ": no temporary file is left";
+    }
+  }
+  ::chmod((temp_.path() / "locked").c_str(), 0700);
 }
 
 TEST_F(Settings, DataDirectoryThatIsAFileIsReported) {

@@ -1,5 +1,4 @@
 import { expect, openApp, test } from "./fixtures";
-import { createProject } from "./helpers";
 
 test.describe("look", () => {
   test("the page loads its stylesheet and the Geist font", async ({ app }) => {

@@ -2,36 +2,45 @@
 // of each appearance, and one character's continuity across the story days.
 #include "commands/characters.h"
 
+#include <array>
 #include <string>
 #include <unordered_map>
 
 namespace quillory::commands::characters {
+
+const std::string& character_select() {
+  static const std::string sql = select_from<Character>("character");
+  return sql;
+}
+
+std::string cast_type_rank(std::string_view alias) {
+  static constexpr std::array<const char*, 5> kCastTypes = {"principal", "extra", "stunt", "double", "stuntdouble"};
+  const std::string prefix = alias.empty() ? std::string() : std::string(alias) + ".";
+  std::string sql = "CASE " + prefix + "type";
+  for (std::size_t i = 0; i < kCastTypes.size(); ++i) {
+    sql += " WHEN '" + std::string(kCastTypes[i]) + "' THEN " + std::to_string(i + 1);
+  }
+  return sql + " END";
+}
+
+std::string role_and_name_order(std::string_view alias) {
+  const std::string prefix = alias.empty() ? std::string() : std::string(alias) + ".";
+  const std::string role = prefix + "role_number";
+  return "CASE WHEN " + role + " IS NULL OR TRIM(" + role + ") = '' THEN 1 ELSE 0 END, LOWER(TRIM(COALESCE(" + role +
+         ", ''))), LOWER(" + prefix + "character_name)";
+}
+
 namespace {
 
-// Role numbers come before their absence; they compare as trimmed text with ASCII case folded, so
-// "10" sorts before "2" (the interface applies its natural order on top).
-#define QY_ROLE_AND_NAME_ORDER                                           \
-  "CASE WHEN role_number IS NULL OR TRIM(role_number) = '' THEN 1 ELSE 0 END, " \
-  "LOWER(TRIM(COALESCE(role_number, ''))), LOWER(character_name)"
-
-constexpr const char* kPrincipalsWhere = " WHERE type = 'principal' ORDER BY " QY_ROLE_AND_NAME_ORDER;
-
-constexpr const char* kExtrasWhere =
-    " WHERE type IN ('extra', 'stunt', 'double', 'stuntdouble') ORDER BY "
-    "CASE type WHEN 'extra' THEN 1 WHEN 'stunt' THEN 2 WHEN 'double' THEN 3 WHEN 'stuntdouble' THEN 4 END, "
-    QY_ROLE_AND_NAME_ORDER;
-
-// The cast order. Its names are unqualified: joined with scene_character they still name the
-// character's columns, since scene_character has none of them.
-constexpr const char* kCastOrder =
-    "ORDER BY CASE type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 WHEN 'double' THEN 4 "
-    "WHEN 'stuntdouble' THEN 5 END, " QY_ROLE_AND_NAME_ORDER;
-
-#undef QY_ROLE_AND_NAME_ORDER
-
-constexpr const char* kSceneCharactersSelect =
-    "SELECT c.id, c.role_number, c.character_name, c.actor_name, c.type, c.quantity, c.sort_position, c.notes "
-    "FROM character c JOIN scene_character sc ON sc.character_id = c.id WHERE sc.scene_id = ?1 ";
+const std::string kPrincipals = character_select() + " WHERE type = 'principal' ORDER BY " + role_and_name_order();
+const std::string kExtras = character_select() + " WHERE type IN ('extra', 'stunt', 'double', 'stuntdouble') ORDER BY " +
+                            cast_type_rank() + ", " + role_and_name_order();
+const std::string kAllInCastOrder = character_select() + " ORDER BY " + cast_type_rank() + ", " + role_and_name_order();
+const std::string kById = character_select() + " WHERE id = ?1";
+const std::string kOfScene = "SELECT " + column_list<Character>("c") +
+                             " FROM character c JOIN scene_character sc ON sc.character_id = c.id WHERE sc.scene_id = ?1 "
+                             "ORDER BY " +
+                             cast_type_rank("c") + ", " + role_and_name_order("c");
 
 constexpr const char* kUpdateCharacter =
     "UPDATE character SET role_number = ?1, character_name = ?2, actor_name = ?3, type = ?4, quantity = ?5, "
@@ -56,43 +65,34 @@ constexpr const char* kRemoveFromScene = "DELETE FROM scene_character WHERE scen
 constexpr const char* kUpdateActorNotes =
     "UPDATE scene_character SET actor_notes = ?1 WHERE scene_id = ?2 AND character_id = ?3";
 
-#define QY_SCENE_COLUMNS                                                                                  \
-  "s.id, s.scene_number, s.story_day_id, s.position, s.title, s.synopsis, s.notes, s.location_id, "       \
-  "s.location_detail_id, s.int_ext, s.time_of_day, s.weather, s.baseline_condition, s.page_count, "       \
-  "s.shooting_date, s.episode, s.created_at"
+const std::string kContinuityDayScenes =
+    "SELECT " + column_list<StoryDay>("sd") + ", " + column_list<Scene>("s") +
+    ", sc.actor_notes FROM story_day sd JOIN scene s ON s.story_day_id = sd.id "
+    "JOIN scene_character sc ON sc.scene_id = s.id WHERE sc.character_id = ?1 ORDER BY sd.day_number, s.position";
+constexpr int kDayColumns = static_cast<int>(field_count<StoryDay>());
+constexpr int kSceneColumns = static_cast<int>(field_count<Scene>());
 
-constexpr const char* kContinuityDayScenes =
-    "SELECT sd.id, sd.day_number, sd.title, sd.date, sd.notes, " QY_SCENE_COLUMNS ", sc.actor_notes "
-    "FROM story_day sd JOIN scene s ON s.story_day_id = sd.id JOIN scene_character sc ON sc.scene_id = s.id "
-    "WHERE sc.character_id = ?1 ORDER BY sd.day_number, s.position";
-constexpr int kDayColumns = 5;
-constexpr int kSceneColumns = 17;
-
-constexpr const char* kContinuityUnassignedScenes =
-    "SELECT " QY_SCENE_COLUMNS ", sc.actor_notes "
-    "FROM scene s JOIN scene_character sc ON sc.scene_id = s.id "
+const std::string kContinuityUnassignedScenes =
+    "SELECT " + column_list<Scene>("s") +
+    ", sc.actor_notes FROM scene s JOIN scene_character sc ON sc.scene_id = s.id "
     "WHERE sc.character_id = ?1 AND s.story_day_id IS NULL ORDER BY s.position";
 
-#undef QY_SCENE_COLUMNS
-
 // The co-character statement around its list of scene ids, which is built when it runs.
-constexpr const char* kCoCharactersHead =
-    "SELECT sc.scene_id, c.id, c.role_number, c.character_name, c.actor_name, c.type, c.quantity, "
-    "c.sort_position, c.notes FROM scene_character sc JOIN character c ON c.id = sc.character_id "
-    "WHERE sc.scene_id IN (";
-constexpr const char* kCoCharactersTail =
-    ") AND c.id != ? ORDER BY CASE c.type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 "
-    "WHEN 'double' THEN 4 WHEN 'stuntdouble' THEN 5 END, c.sort_position ASC NULLS LAST";
+const std::string kCoCharactersHead = "SELECT sc.scene_id, " + column_list<Character>("c") +
+                                      " FROM scene_character sc JOIN character c ON c.id = sc.character_id "
+                                      "WHERE sc.scene_id IN (";
+const std::string kCoCharactersTail =
+    ") AND c.id != ? ORDER BY " + cast_type_rank("c") + ", c.sort_position ASC NULLS LAST";
 
-Result<JsonText<std::vector<Character>>> list_where(Ctx& ctx, const char* clause) {
+Result<JsonText<std::vector<Character>>> list_in_order(Ctx& ctx, const std::string& sql) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_json<Character>(std::string(kCharacterSelect) + clause);
+  return guard->query_json<Character>(sql);
 }
 
 // One character by id; a missing row is NotFound.
 Result<Character> find_character(Connection& conn, Id id) {
-  QY_ASSIGN(Statement st, conn.prepare(std::string(kCharacterSelect) + " WHERE id = ?1"));
-  st.bind(1, id);
+  QY_ASSIGN(Statement st, conn.prepare(kById));
+  QY_TRY(st.bind(1, id));
   QY_ASSIGN(bool has_row, st.step());
   if (!has_row) return AppError::not_found();
   return st.read_record<Character>();
@@ -105,9 +105,10 @@ struct Appearance {
   OptText actor_notes;
 };
 
-Result<std::vector<Appearance>> read_appearances(Connection& conn, const char* sql, Id character_id, bool with_day) {
+Result<std::vector<Appearance>> read_appearances(Connection& conn, const std::string& sql, Id character_id,
+                                                 bool with_day) {
   QY_ASSIGN(Statement st, conn.prepare(sql));
-  st.bind(1, character_id);
+  QY_TRY(st.bind(1, character_id));
   std::vector<Appearance> rows;
   const int scene_col = with_day ? kDayColumns : 0;
   for (;;) {
@@ -134,18 +135,15 @@ std::vector<Character> take(CharactersByScene& map, Id scene_id) {
 
 }  // namespace
 
-Result<JsonText<std::vector<Character>>> list_principals(Ctx& ctx) { return list_where(ctx, kPrincipalsWhere); }
+Result<JsonText<std::vector<Character>>> list_principals(Ctx& ctx) { return list_in_order(ctx, kPrincipals); }
 
-Result<JsonText<std::vector<Character>>> list_extras(Ctx& ctx) { return list_where(ctx, kExtrasWhere); }
+Result<JsonText<std::vector<Character>>> list_extras(Ctx& ctx) { return list_in_order(ctx, kExtras); }
 
-Result<JsonText<std::vector<Character>>> list_all_characters(Ctx& ctx) {
-  QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_json<Character>(std::string(kCharacterSelect) + " " + kCastOrder);
-}
+Result<JsonText<std::vector<Character>>> list_all_characters(Ctx& ctx) { return list_in_order(ctx, kAllInCastOrder); }
 
 Result<JsonText<std::vector<Character>>> list_scene_characters(Ctx& ctx, Id scene_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_json<Character>(std::string(kSceneCharactersSelect) + kCastOrder, scene_id);
+  return guard->query_json<Character>(kOfScene, scene_id);
 }
 
 Result<Character> upsert_character(Ctx& ctx, CharacterInput input) {
@@ -213,9 +211,9 @@ Result<CharacterContinuity> get_character_continuity(Ctx& ctx, Id character_id) 
     QY_ASSIGN(Statement st, conn.prepare(sql));
     int index = 1;
     for (const auto* rows : {&day_rows, &unassigned_rows}) {
-      for (const Appearance& row : *rows) st.bind(index++, row.scene.id);
+      for (const Appearance& row : *rows) QY_TRY(st.bind(index++, row.scene.id));
     }
-    st.bind(index, character_id);
+    QY_TRY(st.bind(index, character_id));
     for (;;) {
       QY_ASSIGN(bool has_row, st.step());
       if (!has_row) break;

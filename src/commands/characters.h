@@ -5,8 +5,15 @@
 
 namespace quillory::commands::characters {
 
-inline constexpr const char* kCharacterSelect =
-    "SELECT id, role_number, character_name, actor_name, type, quantity, sort_position, notes FROM character";
+// The base SELECT of the character table.
+const std::string& character_select();
+
+// The cast order of the types (principal, extra, stunt, double, stuntdouble) as a number to sort
+// by, for the character table under `alias` (unqualified when none is given).
+std::string cast_type_rank(std::string_view alias = {});
+// The order within a type: role numbers before their absence, compared trimmed with ASCII case
+// folded (so "10" sorts before "2"; the interface applies its natural order on top), then names.
+std::string role_and_name_order(std::string_view alias = {});
 
 Result<JsonText<std::vector<Character>>> list_principals(Ctx& ctx);
 Result<JsonText<std::vector<Character>>> list_extras(Ctx& ctx);

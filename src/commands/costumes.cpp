@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "commands/characters.h"
+
 namespace quillory::commands::costumes {
 namespace {
 
-constexpr const char* kCostumeSelect = "SELECT id, character_id, name, description, notes, created_at FROM costume";
+const std::string kCostumeSelect = select_from<Costume>("costume");
 
 constexpr const char* kCostumeOwner = "SELECT character_id FROM costume WHERE id = ?1";
 constexpr const char* kCharacterExists = "SELECT COUNT(*) FROM character WHERE id = ?1";
@@ -29,31 +31,25 @@ constexpr const char* kUpdateAssignmentNotes =
 constexpr const char* kUpdateAssignmentVisibility =
     "UPDATE scene_character_costume SET show_in_costume_sheet = ?1 WHERE scene_id = ?2 AND costume_id = ?3";
 
-constexpr const char* kCharacterAssignments =
-    "SELECT scene_id, character_id, costume_id, notes, show_in_costume_sheet FROM scene_character_costume "
-    "WHERE character_id = ?1";
+const std::string kCharacterAssignments =
+    select_from<CostumeAssignment>("scene_character_costume") + " WHERE character_id = ?1";
 
-constexpr const char* kSceneCostumes =
-    "SELECT cos.id, cos.character_id, cos.name, cos.description, cos.notes, cos.created_at, "
-    "c.id, c.role_number, c.character_name, c.actor_name, c.type, c.quantity, c.sort_position, c.notes, "
-    "scc.notes, scc.show_in_costume_sheet "
+const std::string kSceneCostumes =
+    "SELECT " + column_list<Costume>("cos") + ", " + column_list<Character>("c") +
+    ", scc.notes, scc.show_in_costume_sheet "
     "FROM scene_character_costume scc JOIN costume cos ON cos.id = scc.costume_id "
-    "JOIN character c ON c.id = scc.character_id WHERE scc.scene_id = ?1 "
-    "ORDER BY CASE c.type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 WHEN 'double' THEN 4 "
-    "WHEN 'stuntdouble' THEN 5 END, "
-    "CASE WHEN c.role_number IS NULL OR TRIM(c.role_number) = '' THEN 1 ELSE 0 END, "
-    "LOWER(TRIM(COALESCE(c.role_number, ''))), LOWER(c.character_name), LOWER(cos.name)";
-constexpr int kCostumeColumns = 6;
-constexpr int kCharacterColumns = 8;
+    "JOIN character c ON c.id = scc.character_id WHERE scc.scene_id = ?1 ORDER BY " +
+    characters::cast_type_rank("c") + ", " + characters::role_and_name_order("c") + ", LOWER(cos.name)";
+constexpr int kCostumeColumns = static_cast<int>(field_count<Costume>());
+constexpr int kCharacterColumns = static_cast<int>(field_count<Character>());
 
-constexpr const char* kCostumeScenes =
-    "SELECT s.id, s.scene_number, s.story_day_id, s.position, s.title, s.synopsis, s.notes, s.location_id, "
-    "s.location_detail_id, s.int_ext, s.time_of_day, s.weather, s.baseline_condition, s.page_count, "
-    "s.shooting_date, s.episode, s.created_at, scc.notes, scc.show_in_costume_sheet "
+const std::string kCostumeScenes =
+    "SELECT " + column_list<Scene>("s") +
+    ", scc.notes, scc.show_in_costume_sheet "
     "FROM scene_character_costume scc JOIN scene s ON s.id = scc.scene_id "
     "LEFT JOIN story_day sd ON sd.id = s.story_day_id WHERE scc.costume_id = ?1 "
     "ORDER BY CASE WHEN sd.day_number IS NULL THEN 1 ELSE 0 END, sd.day_number, s.position";
-constexpr int kSceneColumns = 17;
+constexpr int kSceneColumns = static_cast<int>(field_count<Scene>());
 
 // The refusals of these commands, sent as ValidationFailed with their code and message.
 struct Refusal {
@@ -71,7 +67,7 @@ AppError refuse(const Refusal& refusal) { return AppError::validation(refusal.co
 // The owner of a costume, or none when no costume has that id.
 Result<OptInt> costume_owner(Connection& conn, Id costume_id) {
   QY_ASSIGN(Statement st, conn.prepare(kCostumeOwner));
-  st.bind(1, costume_id);
+  QY_TRY(st.bind(1, costume_id));
   QY_ASSIGN(bool has_row, st.step());
   if (!has_row) return OptInt{};
   Id owner = 0;
@@ -80,8 +76,8 @@ Result<OptInt> costume_owner(Connection& conn, Id costume_id) {
 }
 
 Result<Costume> find_costume(Connection& conn, Id id) {
-  QY_ASSIGN(Statement st, conn.prepare(std::string(kCostumeSelect) + " WHERE id = ?1"));
-  st.bind(1, id);
+  QY_ASSIGN(Statement st, conn.prepare(kCostumeSelect + " WHERE id = ?1"));
+  QY_TRY(st.bind(1, id));
   QY_ASSIGN(bool has_row, st.step());
   if (!has_row) return AppError::not_found();
   return st.read_record<Costume>();
@@ -91,7 +87,7 @@ Result<Costume> find_costume(Connection& conn, Id id) {
 
 Result<JsonText<std::vector<Costume>>> list_character_costumes(Ctx& ctx, Id character_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
-  return guard->query_json<Costume>(std::string(kCostumeSelect) + " WHERE character_id = ?1 ORDER BY LOWER(name), id",
+  return guard->query_json<Costume>(kCostumeSelect + " WHERE character_id = ?1 ORDER BY LOWER(name), id",
                                    character_id);
 }
 
@@ -125,7 +121,7 @@ Result<Unit> set_scene_character_costume(Ctx& ctx, Id scene_id, Id costume_id) {
   QY_ASSIGN(OptInt owner, costume_owner(conn, costume_id));
   if (!owner) return refuse(kCostumeNotFound);
   QY_ASSIGN(Statement st, conn.prepare(kAssignCostume));
-  st.bind_all(scene_id, *owner, costume_id);
+  QY_TRY(st.bind_all(scene_id, *owner, costume_id));
   auto done = st.run();
   if (!done.ok()) {
     // The membership is the foreign key's parent: the database itself refuses a character (or a
@@ -167,7 +163,7 @@ Result<JsonText<std::vector<CostumeAssignment>>> list_character_scene_costumes(C
 Result<std::vector<CostumeWithCharacter>> list_scene_costumes(Ctx& ctx, Id scene_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   QY_ASSIGN(Statement st, guard->prepare(kSceneCostumes));
-  st.bind(1, scene_id);
+  QY_TRY(st.bind(1, scene_id));
   std::vector<CostumeWithCharacter> rows;
   for (;;) {
     QY_ASSIGN(bool has_row, st.step());
@@ -185,7 +181,7 @@ Result<std::vector<CostumeWithCharacter>> list_scene_costumes(Ctx& ctx, Id scene
 Result<std::vector<SceneWithCostumeNotes>> list_costume_scenes(Ctx& ctx, Id costume_id) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   QY_ASSIGN(Statement st, guard->prepare(kCostumeScenes));
-  st.bind(1, costume_id);
+  QY_TRY(st.bind(1, costume_id));
   std::vector<SceneWithCostumeNotes> rows;
   for (;;) {
     QY_ASSIGN(bool has_row, st.step());

@@ -10,17 +10,17 @@ namespace quillory::commands::locations {
 
 namespace {
 
-constexpr const char* kLocationSelect = "SELECT id, name, sort_position, notes FROM location";
-constexpr const char* kDetailSelect = "SELECT id, location_id, name, sort_position FROM location_detail";
+const std::string kLocationSelect = select_from<Location>("location");
+const std::string kDetailSelect = select_from<LocationDetail>("location_detail");
 
 // Rows without a sort position sort as if they had 999999.
-const std::string kLocationsInOrder = std::string(kLocationSelect) + " ORDER BY COALESCE(sort_position, 999999), LOWER(name)";
-const std::string kLocationById = std::string(kLocationSelect) + " WHERE id = ?1";
+const std::string kLocationsInOrder = kLocationSelect + " ORDER BY COALESCE(sort_position, 999999), LOWER(name)";
+const std::string kLocationById = kLocationSelect + " WHERE id = ?1";
 const std::string kDetailsOfLocation =
-    std::string(kDetailSelect) + " WHERE location_id = ?1 ORDER BY COALESCE(sort_position, 999999), LOWER(name)";
+    kDetailSelect + " WHERE location_id = ?1 ORDER BY COALESCE(sort_position, 999999), LOWER(name)";
 const std::string kAllDetailsInOrder =
-    std::string(kDetailSelect) + " ORDER BY location_id, COALESCE(sort_position, 999999), LOWER(name)";
-const std::string kDetailById = std::string(kDetailSelect) + " WHERE id = ?1";
+    kDetailSelect + " ORDER BY location_id, COALESCE(sort_position, 999999), LOWER(name)";
+const std::string kDetailById = kDetailSelect + " WHERE id = ?1";
 
 constexpr const char* kCountLocationsNamed = "SELECT COUNT(*) FROM location WHERE LOWER(TRIM(name)) = LOWER(?1)";
 constexpr const char* kCountOtherLocationsNamed =
@@ -62,7 +62,7 @@ Result<std::string> checked_name(const std::string& name) {
 template <class... P>
 Result<OptInt> first_id(Connection& conn, const char* sql, const P&... params) {
   QY_ASSIGN(Statement st, conn.prepare(sql));
-  st.bind_all(params...);
+  QY_TRY(st.bind_all(params...));
   QY_ASSIGN(const bool has_row, st.step());
   if (!has_row) return OptInt{};
   Id id = 0;

@@ -3,6 +3,7 @@
 #include "commands/project.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <unordered_map>
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 #include "base64.h"
+#include "commands/characters.h"
 #include "commands/scenes.h"
+#include "commands/story_days.h"
 #include "text.h"
 
 namespace quillory::commands::project {
@@ -96,35 +99,63 @@ int write_all(int fd, std::string_view data) {
   return 0;
 }
 
-// Copies a regular file over `dst`. Refuses a destination that is the source itself, since
-// truncating it first would empty the source.
-Status copy_file(const std::string& src, const std::string& dst) {
+// The files SQLite keeps beside a database: the rollback journal, which after a crash in the
+// middle of a write holds the pages that the torn write replaced, and a write-ahead log with its
+// index. Each belongs to the file of its name, whatever file stands there later.
+constexpr std::array<const char*, 3> kCompanionSuffixes = {"-journal", "-wal", "-shm"};
+
+// Removes the companion files of a database name whose file is being replaced or taken over, so
+// SQLite never plays another file's journal or log onto it.
+void remove_companions(const std::string& path) {
+  for (const char* suffix : kCompanionSuffixes) ::unlink((path + suffix).c_str());
+}
+
+// Lets SQLite finish what a crashed writer left before the file moves: the first read rolls a hot
+// journal back into the file, and closing the last connection folds a write-ahead log into it, so
+// the file alone holds exactly what was committed.
+Status settle_database_file(const std::string& path) {
+  QY_ASSIGN(Connection conn, Connection::open_existing(path));
+  QY_TRY(conn.query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master"));
+  return ok_status();
+}
+
+// Copies the committed content of the database at `src` over `dst` through SQLite's backup, which
+// reads the source like any connection does (a hot journal is rolled back first, a write in
+// progress is not seen). The copy is built beside `dst` and moved over it whole. Refuses a
+// destination that is the source itself, which would replace the source.
+Status copy_project_file(const std::string& src, const std::string& dst) {
   auto fail = [](const std::string& why) { return AppError::message("Could not copy file: " + why); };
   if (has_nul(src) || has_nul(dst)) return fail("file name contained an unexpected NUL byte");
-  FileDescriptor in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) return fail(os_error_text(errno));
   struct stat src_stat {};
-  if (::fstat(in.fd, &src_stat) != 0) return fail(os_error_text(errno));
+  if (::stat(src.c_str(), &src_stat) != 0) return fail(os_error_text(errno));
   if (!S_ISREG(src_stat.st_mode)) return fail("the source path is neither a regular file nor a symlink to a regular file");
   struct stat dst_stat {};
   if (::stat(dst.c_str(), &dst_stat) == 0 && dst_stat.st_dev == src_stat.st_dev && dst_stat.st_ino == src_stat.st_ino) {
     return fail("the source and the destination are the same file");
   }
-  FileDescriptor out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, src_stat.st_mode & 07777));
-  if (out.fd < 0) return fail(os_error_text(errno));
-  std::string buffer(1 << 16, '\0');
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error_text(errno));
-    }
-    if (n == 0) break;
-    if (int err = write_all(out.fd, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-      return fail(os_error_text(err));
-    }
+
+  std::string partial = dst + ".partial-XXXXXX";
+  {
+    FileDescriptor out(::mkstemp(partial.data()));
+    if (out.fd < 0) return fail(os_error_text(errno));
   }
-  if (::close(out.release()) != 0) return fail(os_error_text(errno));
+  auto discard = [&](const std::string& why) {
+    ::unlink(partial.c_str());
+    remove_companions(partial);
+    return fail(why);
+  };
+  {
+    auto source = Connection::open_existing(src);
+    if (!source.ok()) return discard(source.error().text());
+    auto target = Connection::open_plain(partial);
+    if (!target.ok()) return discard(target.error().text());
+    auto copied = copy_database(*source, *target);
+    if (!copied.ok()) return discard(copied.error().text());
+  }
+  // The copy takes the source's permissions once it is written, as a file copy would.
+  if (::chmod(partial.c_str(), src_stat.st_mode & 07777) != 0) return discard(os_error_text(errno));
+  remove_companions(dst);
+  if (::rename(partial.c_str(), dst.c_str()) != 0) return discard(os_error_text(errno));
   return ok_status();
 }
 
@@ -189,13 +220,26 @@ Result<ProjectMeta> rename_project(Ctx& ctx, std::string path, std::string new_t
   const bool was_open = guard.slot().has_value();
   guard.slot().reset();
 
-  if (moves && (has_nul(path) || ::rename(path.c_str(), new_path.c_str()) != 0)) {
-    const int err = has_nul(path) ? EINVAL : errno;
-    if (was_open) {
-      auto reopened = db::open(path);
-      if (reopened.ok()) guard.slot().emplace(std::move(reopened).value());
+  if (moves) {
+    // On failure the file stays where it was and, when a project was open, is opened again.
+    auto keep_in_place = [&](AppError error) {
+      if (was_open) {
+        auto reopened = db::open(path);
+        if (reopened.ok()) guard.slot().emplace(std::move(reopened).value());
+      }
+      return error;
+    };
+    if (metadata_readable(path)) {
+      auto settled = settle_database_file(path);
+      if (!settled.ok()) return keep_in_place(std::move(settled).error());
     }
-    return AppError::message("Could not rename project file: " + os_error_text(err));
+    // Nothing stands at the new name, so whatever SQLite kept beside that name is left over from
+    // a file that has gone.
+    if (!metadata_readable(new_path)) remove_companions(new_path);
+    if (has_nul(path) || ::rename(path.c_str(), new_path.c_str()) != 0) {
+      const int err = has_nul(path) ? EINVAL : errno;
+      return keep_in_place(AppError::message("Could not rename project file: " + os_error_text(err)));
+    }
   }
 
   QY_ASSIGN(Connection conn, db::open(new_path));
@@ -210,7 +254,7 @@ Result<ProjectMeta> rename_project(Ctx& ctx, std::string path, std::string new_t
 
 Result<ProjectMeta> duplicate_project_file(Ctx& ctx, std::string src_path, std::string dst_path,
                                            std::string new_title) {
-  QY_TRY(copy_file(src_path, dst_path));
+  QY_TRY(copy_project_file(src_path, dst_path));
   {
     auto opened = Connection::open_plain(dst_path);
     if (!opened.ok()) return AppError::message("Could not open copy: " + opened.error().text());
@@ -256,17 +300,15 @@ Result<JsonText<ProjectOverview>> get_project_overview(Ctx& ctx) {
   Connection& conn = guard.conn();
 
   QY_ASSIGN(auto story_days,
-            conn.query_all<StoryDay>("SELECT id, day_number, title, date, notes FROM story_day ORDER BY day_number"));
+            conn.query_all<StoryDay>(story_days::story_day_select() + " ORDER BY day_number"));
 
   // Each scene's characters as the inside of a JSON array, by type and then sort position.
   std::unordered_map<Id, JsonWriter> characters_by_scene;
   {
     QY_ASSIGN(Statement st,
-              conn.prepare("SELECT sc.scene_id, c.id, c.role_number, c.character_name, c.actor_name, c.type, "
-                           "c.quantity, c.sort_position, c.notes "
-                           "FROM scene_character sc JOIN character c ON c.id = sc.character_id "
-                           "ORDER BY CASE c.type WHEN 'principal' THEN 1 WHEN 'extra' THEN 2 WHEN 'stunt' THEN 3 "
-                           "WHEN 'double' THEN 4 WHEN 'stuntdouble' THEN 5 END, c.sort_position ASC NULLS LAST"));
+              conn.prepare("SELECT sc.scene_id, " + column_list<Character>("c") +
+                           " FROM scene_character sc JOIN character c ON c.id = sc.character_id ORDER BY " +
+                           characters::cast_type_rank("c") + ", c.sort_position ASC NULLS LAST"));
     for (;;) {
       QY_ASSIGN(bool has_row, st.step());
       if (!has_row) break;
@@ -280,7 +322,7 @@ Result<JsonText<ProjectOverview>> get_project_overview(Ctx& ctx) {
   std::unordered_map<Id, JsonWriter> scenes_by_day;
   JsonWriter unassigned;
   {
-    QY_ASSIGN(Statement st, conn.prepare(std::string(scenes::kSceneSelect) + " ORDER BY position"));
+    QY_ASSIGN(Statement st, conn.prepare(scenes::scene_select() + " ORDER BY position"));
     constexpr int kStoryDayColumn = 2;
     constexpr int kIdColumn = 0;
     for (;;) {

@@ -9,10 +9,15 @@
 
 namespace quillory::commands::scenes {
 
+const std::string& scene_select() {
+  static const std::string sql = select_from<Scene>("scene");
+  return sql;
+}
+
 namespace {
 
-const std::string kSelectById = std::string(kSceneSelect) + " WHERE id = ?1";
-const std::string kSelectInOrder = std::string(kSceneSelect) + " ORDER BY position ASC";
+const std::string kSelectById = scene_select() + " WHERE id = ?1";
+const std::string kSelectInOrder = scene_select() + " ORDER BY position ASC";
 
 constexpr const char* kAnchorPosition = "SELECT position FROM scene WHERE id = ?1";
 constexpr const char* kLastPosition = "SELECT COALESCE(MAX(position), 0) FROM scene";

@@ -5,9 +5,8 @@
 
 namespace quillory::commands::scenes {
 
-inline constexpr const char* kSceneSelect =
-    "SELECT id, scene_number, story_day_id, position, title, synopsis, notes, location_id, location_detail_id, "
-    "int_ext, time_of_day, weather, baseline_condition, page_count, shooting_date, episode, created_at FROM scene";
+// The base SELECT of the scene table.
+const std::string& scene_select();
 
 Result<JsonText<std::vector<Scene>>> list_scenes(Ctx& ctx);
 Result<Scene> get_scene(Ctx& ctx, Id id);

@@ -4,9 +4,14 @@
 
 namespace quillory::commands::story_days {
 
+const std::string& story_day_select() {
+  static const std::string sql = select_from<StoryDay>("story_day");
+  return sql;
+}
+
 namespace {
 
-const std::string kSelectInOrder = std::string(kStoryDaySelect) + " ORDER BY day_number";
+const std::string kSelectInOrder = story_day_select() + " ORDER BY day_number";
 
 constexpr const char* kUpdate = "UPDATE story_day SET day_number = ?1, title = ?2, date = ?3, notes = ?4 WHERE id = ?5";
 constexpr const char* kInsert = "INSERT INTO story_day (day_number, title, date, notes) VALUES (?1, ?2, ?3, ?4)";

@@ -5,7 +5,8 @@
 
 namespace quillory::commands::story_days {
 
-inline constexpr const char* kStoryDaySelect = "SELECT id, day_number, title, date, notes FROM story_day";
+// The base SELECT of the story_day table.
+const std::string& story_day_select();
 
 Result<JsonText<std::vector<StoryDay>>> list_story_days(Ctx& ctx);
 Result<StoryDay> upsert_story_day(Ctx& ctx, StoryDayInput input);
