@@ -44,8 +44,8 @@ export function baseWidths(
   });
 }
 
-export const minTableWidth = (base: readonly (number | null)[]) =>
-  ROW_NUMBER_WIDTH + base.reduce<number>((sum, width) => sum + (width ?? 0), 0);
+export const minTableWidth = (base: readonly (number | null)[], rowNumberWidth = ROW_NUMBER_WIDTH) =>
+  rowNumberWidth + base.reduce<number>((sum, width) => sum + (width ?? 0), 0);
 
 /**
  * Shares the spare width (available minus the sum of base widths) among the
