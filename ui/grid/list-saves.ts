@@ -6,7 +6,9 @@
 
 import type { SaveQueue } from "./save-queue";
 
-const queuesByList = new Map<string, Set<SaveQueue>>();
+// Each queue with the number of tables holding it (a table may register twice
+// while React checks its effects).
+const queuesByList = new Map<string, Map<SaveQueue, number>>();
 const failuresByList = new Map<string, string[]>();
 
 /**
@@ -15,11 +17,16 @@ const failuresByList = new Map<string, string[]>();
  */
 export function trackListSaves(list: string, queue: SaveQueue): () => void {
   let queues = queuesByList.get(list);
-  if (!queues) queuesByList.set(list, (queues = new Set()));
-  queues.add(queue);
+  if (!queues) queuesByList.set(list, (queues = new Map()));
+  queues.set(queue, (queues.get(queue) ?? 0) + 1);
+  let released = false;
   return () => {
+    if (released) return;
+    released = true;
     void queue.idle().then(() => {
-      queues.delete(queue);
+      const holders = queues.get(queue)! - 1;
+      if (holders > 0) queues.set(queue, holders);
+      else queues.delete(queue);
       if (queues.size === 0 && queuesByList.get(list) === queues) queuesByList.delete(list);
     });
   };
@@ -42,7 +49,7 @@ export function reportListFailure(list: string, message: string): void {
 
 /** Waits until every queue of the list is idle; returns the failures kept meanwhile and forgets them. */
 export async function settleListSaves(list: string): Promise<string[]> {
-  const queues = [...(queuesByList.get(list) ?? [])];
+  const queues = [...(queuesByList.get(list)?.keys() ?? [])];
   await Promise.all(queues.map((queue) => queue.idle()));
   const failures = failuresByList.get(list) ?? [];
   failuresByList.delete(list);

@@ -1,7 +1,7 @@
 import { useMemo, useState, useSyncExternalStore } from "react";
 import { createGridRowStore, type GridRowStore, type GridRowsOptions, type GridRowsSnapshot } from "./grid-rows";
 
-export type GridRows = GridRowsSnapshot & GridRowStore;
+export type GridRows = GridRowsSnapshot & GridRowStore & { store: GridRowStore };
 
 /**
  * The owner's row store, created once from the initial rows and never reset by
@@ -11,5 +11,5 @@ export type GridRows = GridRowsSnapshot & GridRowStore;
 export function useGridRows(options: GridRowsOptions): GridRows {
   const [store] = useState(() => createGridRowStore(options));
   const snapshot = useSyncExternalStore(store.subscribe, store.getSnapshot);
-  return useMemo(() => ({ ...store, ...snapshot }), [store, snapshot]);
+  return useMemo(() => ({ ...store, ...snapshot, store }), [store, snapshot]);
 }

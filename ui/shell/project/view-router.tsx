@@ -4,6 +4,7 @@
 // project through useOpenProject.
 
 import type { ReactNode } from "react";
+import { CharactersScreen } from "../../cast/characters-screen";
 import { SettingsScreen } from "../settings/settings-screen";
 import type { ActiveView, ViewName } from "./active-view";
 
@@ -16,7 +17,7 @@ type ScreenOf<V extends ViewName> = (view: Extract<ActiveView, { view: V }>) => 
 const screens: { [V in ViewName]: ScreenOf<V> } = {
   scenes: () => <EmptyPlace view="scenes" />,
   "story-days": () => <EmptyPlace view="story-days" />,
-  characters: () => <EmptyPlace view="characters" />,
+  characters: () => <CharactersScreen />,
   "character-continuity": () => <EmptyPlace view="character-continuity" />,
   costumes: () => <EmptyPlace view="costumes" />,
   "character-costumes": () => <EmptyPlace view="character-costumes" />,
