@@ -27,9 +27,10 @@ export function CharacterRow({ character, onClick, onEdit, onDelete }: Character
       className="px-3 py-2 hover:bg-surface-raised"
       onClick={onClick}
       identifier={
-        character.role_number ? (
-          <span className="w-10 shrink-0 font-mono text-xs text-muted-foreground">#{character.role_number}</span>
-        ) : null
+        // Kept as wide when empty, so that the names line up.
+        <span className="w-12 shrink-0 truncate font-mono text-xs text-muted-foreground">
+          {character.role_number ? `#${character.role_number}` : null}
+        </span>
       }
       content={
         <div className="flex min-w-0 items-center gap-2 text-sm">
