@@ -477,7 +477,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
             </colgroup>
             <thead className="sticky top-0 z-10">
               <tr ref={headerRowRef} className="text-xs text-muted-foreground">
-                <th className="border-r border-b bg-surface-raised px-1 text-center font-medium backdrop-blur-sm">#</th>
+                <th className="border-r border-b bg-muted px-1 text-center font-medium">#</th>
                 {layout.visible.map((col) => (
                   <HeaderCell
                     key={col}
@@ -582,7 +582,7 @@ function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollap
       scope="col"
       aria-sort={sorted === "asc" ? "ascending" : sorted === "desc" ? "descending" : undefined}
       className={cn(
-        "relative border-r border-b bg-surface-raised px-2 py-2 text-left font-medium backdrop-blur-sm",
+        "relative border-r border-b bg-muted px-2 py-2 text-left font-medium",
         clickable && "cursor-pointer select-none hover:text-foreground",
       )}
       onClick={clickable ? onSort : undefined}

@@ -22,6 +22,9 @@ export interface FreshList<T> {
  * the read started by the mount is fresh enough and is joined, not repeated.
  */
 export function useFreshList<T>(list: string, query: RefetchableQuery<T>): FreshList<T> {
+  // Read on every render: the query library re-renders the owner of a query
+  // result only for the fields that are read, and these are read late.
+  const { data, isError } = query;
   const [fresh, setFresh] = useState<{ list: string; failures: string[] } | null>(null);
   const refetch = useStableCallback((cancelRefetch: boolean) => query.refetch({ cancelRefetch }));
 
@@ -39,5 +42,5 @@ export function useFreshList<T>(list: string, query: RefetchableQuery<T>): Fresh
   }, [list, refetch]);
 
   if (fresh?.list !== list) return { data: undefined, isError: false, failures: [] };
-  return { data: query.data, isError: query.isError && query.data === undefined, failures: fresh.failures };
+  return { data, isError: isError && data === undefined, failures: fresh.failures };
 }
