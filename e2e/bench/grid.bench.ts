@@ -1,4 +1,4 @@
-// A bare grid of 5,000 rows (the benchmark's own page, no backend behind the
+// A bare grid of 5,000 rows (the grid harness page, no backend behind the
 // rows): what the grid itself costs.
 import { test } from "../browser/fixtures";
 import { gridFigures } from "./grid-figures";

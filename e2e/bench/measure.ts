@@ -159,9 +159,11 @@ export function percentile(values: readonly number[], p: number) {
   return sorted[rank];
 }
 
-/** Serves the files of a page built by build-pages.ts under a path of the backend's own origin. */
-export async function servePage(page: Page, server: Server, name: string): Promise<string> {
-  const root = path.join(here, ".pages", name);
+/**
+ * Serves the files of a page built by build-pages.ts under a path of the
+ * backend's own origin; returns the page's base URL.
+ */
+export async function servePage(page: Page, server: Server, name: string, root = path.join(here, ".pages", name)) {
   const origin = new URL(server.url).origin;
   const prefix = `${origin}/bench/${name}/`;
   await page.route(`${prefix}**`, async (route: Route) => {

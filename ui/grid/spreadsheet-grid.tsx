@@ -194,8 +194,12 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   };
 
   const focusCell = (row: number, col: number) => {
+    pendingFocus.current = null;
     if (tryFocus(row, col)) return;
     const display = orderRef.current.displayIndexOf(row);
+    // A row a sorted grid does not show is never focused; an unsorted grid
+    // may not have rendered a row just appended.
+    if (display < 0 && orderRef.current.rowOrder) return;
     pendingFocus.current = { row, col };
     if (display >= 0) virtualizer.scrollToIndex(display, { align: "auto" });
   };
@@ -209,46 +213,44 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     setTimeout(() => focusCell(target.row, col), 0);
   };
 
-  // One object for the life of the grid: cells hold on to it.
-  const api = useRef<GridApi>(null as unknown as GridApi);
-  if (api.current === null) {
-    api.current = {
-      focusRowBelow: (row, col) => moveBelow(row, col),
-      setActiveEditor(editor) {
-        activeEditor.current = editor;
-      },
-      commitTextCell(row, col, value) {
-        const { onRowChange, onAddRow, rowOrder: sorted, rows: current } = latest.current;
-        onRowChange(row, col, value);
-        // The table always keeps an empty row below the last one touched.
-        if (!sorted && row >= current.length - 1) onAddRow();
-      },
-      commitQuietly(row, col, value) {
-        latest.current.onRowChange(row, col, value);
-      },
-      textCellKeyDown(event, cell, show) {
-        const last = layoutRef.current.navigable.at(-1);
-        const decision = cellKeyDecision(event, cell.value, cell.suggestion, cell.col === last);
-        if (decision.commit !== undefined) {
-          show(decision.commit);
-          latest.current.onRowChange(cell.row, cell.col, decision.commit);
+  // One object for the life of the grid: cells hold on to it. Its functions
+  // read everything through refs, so the first render's closures stay right.
+  const [api] = useState<GridApi>(() => ({
+    focusRowBelow: (row, col) => moveBelow(row, col),
+    setActiveEditor(editor) {
+      activeEditor.current = editor;
+    },
+    commitTextCell(row, col, value) {
+      const { onRowChange, onAddRow, rowOrder: sorted, rows: current } = latest.current;
+      onRowChange(row, col, value);
+      // The table always keeps an empty row below the last one touched.
+      if (!sorted && row >= current.length - 1) onAddRow();
+    },
+    commitQuietly(row, col, value) {
+      latest.current.onRowChange(row, col, value);
+    },
+    textCellKeyDown(event, cell, show) {
+      const last = layoutRef.current.navigable.at(-1);
+      const decision = cellKeyDecision(event, cell.value, cell.suggestion, cell.col === last);
+      if (decision.commit !== undefined) {
+        show(decision.commit);
+        latest.current.onRowChange(cell.row, cell.col, decision.commit);
+      }
+      if (decision.move === "next-row-first-column") {
+        event.preventDefault();
+        moveBelow(cell.row, layoutRef.current.navigable[0]);
+      } else if (decision.move === "down") {
+        event.preventDefault();
+        moveBelow(cell.row, cell.col);
+      } else if (decision.move === "extend-down") {
+        event.preventDefault();
+        const display = orderRef.current.displayIndexOf(cell.row);
+        if (display >= 0) {
+          setSelection(extendSelectionDown(selectionRef.current, display, cell.col, orderRef.current.displayCount));
         }
-        if (decision.move === "next-row-first-column") {
-          event.preventDefault();
-          moveBelow(cell.row, layoutRef.current.navigable[0]);
-        } else if (decision.move === "down") {
-          event.preventDefault();
-          moveBelow(cell.row, cell.col);
-        } else if (decision.move === "extend-down") {
-          event.preventDefault();
-          const display = orderRef.current.displayIndexOf(cell.row);
-          if (display >= 0) {
-            setSelection(extendSelectionDown(selectionRef.current, display, cell.col, orderRef.current.displayCount));
-          }
-        }
-      },
-    };
-  }
+      }
+    },
+  }));
 
   useImperativeHandle(
     props.gridRef,
@@ -460,7 +462,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const headerHeight = headerRowRef.current?.offsetHeight ?? 0;
 
   return (
-    <GridContext.Provider value={api.current}>
+    <GridContext.Provider value={api}>
       <div className="flex min-h-0 flex-1" data-slot="spreadsheet-grid" onMouseLeave={() => setHoveredRow(null)}>
         <div ref={scrollRef} className="relative min-h-0 min-w-0 flex-1 overflow-auto">
           <table

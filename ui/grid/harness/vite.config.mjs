@@ -1,5 +1,6 @@
-// The benchmark's own page: `npx vite build --config grid/bench/vite.config.mjs`
-// from ui/ writes it to e2e/bench/.pages/grid, where the benchmark serves it.
+// The grid harness page: `npx vite build --config grid/harness/vite.config.mjs` from ui/ writes
+// it to e2e/bench/.pages/grid, or to QUILLORY_PAGE_OUT. The interface benchmark and the grid's
+// browser tests serve it; it is never part of the shipped interface.
 import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
@@ -12,9 +13,9 @@ export default defineConfig({
   base: "./",
   plugins: [react(), tailwindcss()],
   build: {
-    outDir: here("../../../e2e/bench/.pages/grid"),
+    outDir: process.env.QUILLORY_PAGE_OUT ?? here("../../../e2e/bench/.pages/grid"),
     emptyOutDir: true,
     chunkSizeWarningLimit: 2000,
-    minify: process.env.BENCH_MINIFY !== "0",
+    minify: process.env.QUILLORY_PAGE_MINIFY !== "0",
   },
 });
