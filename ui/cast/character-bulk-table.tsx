@@ -71,6 +71,8 @@ export function CharacterBulkTable({
     initialRecordIds: initialIds,
   });
   const gridRef = useRef<GridHandle>(null);
+  // Set by the flush before the project or the window closes, cleared by any edit after it.
+  const flushedForClose = useRef(false);
   const [, errorsChanged] = useReducer((n: number) => n + 1, 0);
   const [saving, setSaving] = useState(false);
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
@@ -106,13 +108,18 @@ export function CharacterBulkTable({
     const unregister = registerFlush(async () => {
       gridRef.current?.commitEditing();
       await saver.flushDirtyRows();
+      flushedForClose.current = true;
     });
     return () => {
       unregister();
       gridRef.current?.commitEditing();
-      void saver.flushDirtyRows((error) =>
-        reportListFailure(list, t("setup_save_failed", { error: errorMessage(error) })),
-      );
+      // After the project closed there is nothing left to write to: the close
+      // flush has written (or shown the failure of) every changed row.
+      if (!flushedForClose.current) {
+        void saver.flushDirtyRows((error) =>
+          reportListFailure(list, t("setup_save_failed", { error: errorMessage(error) })),
+        );
+      }
       release();
     };
     // One registration for the table's life.
@@ -125,11 +132,13 @@ export function CharacterBulkTable({
   const filledCount = useMemo(() => textRows.filter(isRowFilled).length, [textRows]);
 
   const setCell = (row: number, col: number, value: string) => {
+    flushedForClose.current = false;
     if (rows.getTextRows()[row]?.[col] !== value) rows.updateRow(row, (cells) => (cells[col] = value));
     rows.markDirty(row);
   };
 
   const onBatchChange = (changes: CellChange[]) => {
+    flushedForClose.current = false;
     const changed = [...new Set(changes.map((change) => change.row))];
     for (const row of changed) rows.markDirty(row);
     rows.applyTextChanges(changes);
