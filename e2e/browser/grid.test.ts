@@ -104,6 +104,22 @@ test.describe("grid", () => {
     expect(rows).toHaveLength(4);
   });
 
+  test("text typed in a row stays with that row when a row above is deleted meanwhile", async ({ page, server }) => {
+    await openHarness(page, server, "rows=4");
+    // rows 2 and 3 both have empty notes: only the row, not the text, tells them apart
+    await cell(page, 1, 3).click();
+    await page.keyboard.type("typed");
+    await page.locator('tbody tr[data-index="0"]').hover();
+    await page.locator('[data-row-delete="0"]').click();
+    await page.locator("body").click({ position: { x: 5, y: 5 } });
+    const rows = await ownerRows(page);
+    expect(rows.map((row) => [row[1], row[3]])).toEqual([
+      ["Character 2", "typed"],
+      ["Character 3", ""],
+      ["Character 4", ""],
+    ]);
+  });
+
   test("a sortable header sorts; the collapse handle collapses without sorting", async ({ page, server }) => {
     await openHarness(page, server, "rows=3&sortable&collapsible");
     await header(page, "Actor").click();

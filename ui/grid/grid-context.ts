@@ -11,6 +11,8 @@ export interface GridApi {
   focusRowBelow(row: number, col: number): void;
   /** The focused editor registers itself, so that a flush can commit what it holds. */
   setActiveEditor(editor: ActiveEditor | null): void;
+  /** An editor goes away (after committing); when it held the focus, its row counts as left. */
+  editorGone(editor: ActiveEditor, row: number): void;
   /** @internal the default cell's commit on blur (the last row of an unsorted grid grows a row). */
   commitTextCell(row: number, col: number, value: string): void;
   /** @internal commits a value without the blur's side effects (unmount, flush). */

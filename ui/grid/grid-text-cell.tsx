@@ -17,6 +17,7 @@ export const GridTextCell = memo(function GridTextCell({ row, col, value, sugges
   const grid = useGrid();
   const cell = useLocalCellValue(
     value,
+    row,
     (committed) => grid.commitTextCell(row, col, committed),
     (committed) => grid.commitQuietly(row, col, committed),
   );

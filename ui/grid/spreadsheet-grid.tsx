@@ -220,6 +220,11 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     setActiveEditor(editor) {
       activeEditor.current = editor;
     },
+    editorGone(editor, row) {
+      if (activeEditor.current !== editor) return;
+      activeEditor.current = null;
+      latest.current.onRowBlur?.(row);
+    },
     commitTextCell(row, col, value) {
       const { onRowChange, onAddRow, rowOrder: sorted, rows: current } = latest.current;
       onRowChange(row, col, value);
@@ -548,7 +553,13 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     data-row-delete={row}
                     onMouseEnter={() => setHoveredRow(row)}
                     onMouseDown={(event) => event.preventDefault()}
-                    onClick={() => latest.current.onDeleteRow?.(row)}
+                    onClick={() => {
+                      // The focus stays put on the press; it leaves its cell (which
+                      // commits and leaves its row) before rows move under it.
+                      const active = document.activeElement;
+                      if (active instanceof HTMLElement && tableRef.current?.contains(active)) active.blur();
+                      latest.current.onDeleteRow?.(row);
+                    }}
                     className={cn(
                       "absolute left-0.5 flex w-6 items-center justify-center rounded-md text-muted-foreground transition-opacity hover:bg-destructive/10 hover:text-destructive [&_svg]:size-3.5",
                       shown ? "opacity-100" : "pointer-events-none opacity-0",

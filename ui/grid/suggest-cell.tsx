@@ -26,7 +26,7 @@ interface SuggestCellProps {
  */
 export function SuggestCell({ value, onChange, rowIndex, colIndex, options, placeholder, disabled }: SuggestCellProps) {
   const grid = useGrid();
-  const cell = useLocalCellValue(value, onChange);
+  const cell = useLocalCellValue(value, rowIndex, onChange);
   const [focused, setFocused] = useState(false);
   const [open, setOpen] = useState(false);
   const [highlight, setHighlight] = useState(0);

@@ -20,7 +20,7 @@ interface TextAreaCellProps {
  */
 export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder }: TextAreaCellProps) {
   const grid = useGrid();
-  const cell = useLocalCellValue(value, onChange);
+  const cell = useLocalCellValue(value, rowIndex, onChange);
   const [focused, setFocused] = useState(false);
   const ref = useRef<HTMLTextAreaElement>(null);
   useGrowWhileFocused(ref, focused, cell.local);

@@ -10,7 +10,12 @@ import { useGrid } from "./grid-context";
  * uncommitted value (a tab switch, the row scrolled out of the rendered range)
  * commits it as it goes.
  */
-export function useLocalCellValue(stored: string, commit: (value: string) => void, quietCommit = commit) {
+export function useLocalCellValue(
+  stored: string,
+  row: number,
+  commit: (value: string) => void,
+  quietCommit = commit,
+) {
   const grid = useGrid();
   const [local, setLocal] = useState(stored);
   const [seenStored, setSeenStored] = useState(stored);
@@ -19,9 +24,10 @@ export function useLocalCellValue(stored: string, commit: (value: string) => voi
     setLocal(stored);
   }
 
-  const latest = useRef({ local, stored, quietCommit, committed: stored });
+  const latest = useRef({ local, stored, row, quietCommit, committed: stored });
   latest.current.local = local;
   latest.current.stored = stored;
+  latest.current.row = row;
   latest.current.quietCommit = quietCommit;
 
   const editor = useRef({
@@ -33,7 +39,14 @@ export function useLocalCellValue(stored: string, commit: (value: string) => voi
     },
   }).current;
 
-  useLayoutEffect(() => () => editor.commit(), [editor]);
+  useLayoutEffect(
+    () => () => {
+      editor.commit();
+      // Focused as it went: the focus has left its row.
+      grid.editorGone(editor, latest.current.row);
+    },
+    [editor, grid],
+  );
 
   return {
     local,
