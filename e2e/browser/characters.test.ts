@@ -431,6 +431,11 @@ test.describe("character list", () => {
     await openCharacters(app, { view: "Characters", cast: "Extras" });
     await app.getByRole("button", { name: "Add extra" }).click();
     await app.getByLabel("Name").fill("Faller");
+    // Escape closes an open type list, not the form
+    await app.getByLabel("Type").click();
+    await app.keyboard.press("Escape");
+    await expect(app.getByRole("listbox")).toHaveCount(0);
+    await expect(app.getByLabel("Name")).toHaveValue("Faller");
     await app.getByLabel("Type").click();
     await app.getByRole("option", { name: "Stunt Double" }).click();
     await app.getByLabel("Qty").fill("3");
