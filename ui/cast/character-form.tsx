@@ -51,10 +51,7 @@ export function CharacterForm({ character, defaultType, isPrincipal, onSave, onC
         save();
       }}
       onKeyDown={(event) => {
-        if (event.key !== "Escape" || event.defaultPrevented) return;
-        // An open select list closes on Escape; its key reaches the form
-        // through the portal but does not mean the form.
-        if (event.target instanceof Element && event.target.closest('[role="listbox"]')) return;
+        if (event.key !== "Escape") return;
         event.preventDefault();
         onCancel();
       }}
