@@ -1,8 +1,8 @@
-// The screen of each view. Until the characters screen arrives its place
-// stays empty. Screens read the
-// open project through useOpenProject.
+// The screen of each view. Screens read the open project through
+// useOpenProject.
 
 import type { ReactNode } from "react";
+import { CharactersScreen } from "../../cast/characters-screen";
 import { CharacterCostumesScreen } from "../../cast/costume-character-screen";
 import { CostumesScreen } from "../../cast/costumes-screen";
 import { ContinuityScreen } from "../../cast/continuity-screen";
@@ -14,16 +14,12 @@ import { SettingsScreen } from "../settings/settings-screen";
 import type { ActiveView, ViewName } from "./active-view";
 import { useOpenProject } from "./open-project";
 
-function EmptyPlace({ view }: { view: ViewName }) {
-  return <div className="h-full" data-view={view} />;
-}
-
 type ScreenOf<V extends ViewName> = (view: Extract<ActiveView, { view: V }>) => ReactNode;
 
 const screens: { [V in ViewName]: ScreenOf<V> } = {
   scenes: () => <ScenesScreen />,
   "story-days": () => <StoryDaysScreen />,
-  characters: () => <EmptyPlace view="characters" />,
+  characters: () => <CharactersScreen />,
   "character-continuity": ({ characterId }) => <ContinuityScreen key={characterId} characterId={characterId} />,
   costumes: () => <CostumesScreen />,
   "character-costumes": ({ characterId }) => <CharacterCostumesScreen key={characterId} characterId={characterId} />,

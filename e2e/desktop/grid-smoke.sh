@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Desktop smoke test of the spreadsheet grid in the real window (Xvfb), on a project made through
+# the loopback front beforehand:
+#   - copy: a block selected in the characters table reaches the X clipboard as tab-separated text;
+#   - paste: tab-separated text put on the X clipboard (with an empty line inside) is pasted with
+#     Ctrl+V, lands row for row and is saved in the project file;
+#   - close: text typed into a cell, the window closed at once (a close request as a window
+#     manager sends it) without leaving the cell: the row is in the file. Skipped, with a line
+#     saying so, while the close-request helper e2e/desktop/close_window.c is not there.
+# The application has no test hook: the page is driven with the keyboard (XTEST), results are
+# read from the X clipboard and from the project file.
+#
+#   e2e/desktop/grid-smoke.sh [path/to/quillory]      (default: build/app/quillory)
+# Needs Xvfb, xdotool, xclip, curl, sqlite3, quillory-serve beside the application, and the
+# close-request helper e2e/desktop/close_window.c (a C compiler with Xlib). Ends with
+# "N passed, N failed".
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+app=${1:-$root/build/app/quillory}
+serve=$(dirname "$app")/quillory-serve
+artifacts=${QUILLORY_SMOKE_ARTIFACTS:-$root/build/desktop-smoke}
+timeout_s=${QUILLORY_SMOKE_TIMEOUT:-45}
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; [[ -n ${2:-} ]] && echo "       $2"; }
+finish() {
+  echo "$passed passed, $failed failed"
+  [[ $failed -eq 0 ]]
+  exit $?
+}
+
+for tool in Xvfb xdotool xclip curl sqlite3; do
+  command -v "$tool" >/dev/null || { fail "tool $tool is installed"; finish; }
+done
+[[ -x $app ]] || { fail "the application is built ($app)"; finish; }
+[[ -x $serve ]] || { fail "the loopback front is built ($serve)"; finish; }
+
+work=$(mktemp -d)
+mkdir -p "$artifacts"
+# A picture of the window at a step, for looking into a failure.
+shot() { command -v import >/dev/null && import -window "$window" "$artifacts/grid-$1.png" 2>/dev/null; }
+app_pid=""
+xvfb_pid=""
+serve_pid=""
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $serve_pid ]] && kill "$serve_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls a condition (a shell function) for up to the time limit.
+wait_for() {
+  local _
+  for _ in $(seq 1 $((timeout_s * 4))); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# 1. A project with two principals, made through the commands.
+project=$work/show.db
+"$serve" --port 0 --data-dir "$work/serve-data" >"$work/serve.log" 2>&1 &
+serve_pid=$!
+serve_ready() { grep -q '^Quillory serving at ' "$work/serve.log"; }
+if ! wait_for serve_ready; then
+  fail "the loopback front starts" "$(cat "$work/serve.log")"
+  finish
+fi
+url=$(grep -oE 'http://127\.0\.0\.1:[0-9]+/\?token=\S+' "$work/serve.log")
+base=${url%%/\?token=*}
+token=${url##*token=}
+invoke() {  # invoke COMMAND JSON
+  curl -sf -X POST -H "X-Quillory-Token: $token" -H 'Content-Type: application/json' -d "$2" "$base/invoke/$1"
+}
+if invoke create_project "{\"path\": \"$project\", \"title\": \"Show\"}" >/dev/null &&
+  invoke upsert_character '{"input": {"role_number": "1", "character_name": "Anna", "character_type": "principal"}}' >/dev/null &&
+  invoke upsert_character '{"input": {"role_number": "2", "character_name": "Ben", "character_type": "principal"}}' >/dev/null &&
+  invoke close_project '{}' >/dev/null; then
+  pass "a project with two principals is made through the loopback front"
+else
+  fail "a project with two principals is made through the loopback front" "$(cat "$work/serve.log")"
+  finish
+fi
+kill "$serve_pid" 2>/dev/null
+wait "$serve_pid" 2>/dev/null
+serve_pid=""
+
+# The close-request helper: xdotool can only destroy a window.
+closer=$work/close_window
+if [[ -f $root/e2e/desktop/close_window.c ]] &&
+  cc -O2 -o "$closer" "$root/e2e/desktop/close_window.c" -lX11 2>"$work/cc.log"; then
+  :
+else
+  closer=""
+fi
+
+# A private X server on a free display number.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+if [[ ! -s $work/display ]]; then
+  fail "Xvfb starts" "$(cat "$work/xvfb.log")"
+  finish
+fi
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Everything the program and GTK write goes to the temporary folder.
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
+
+# The application reopens the project at start.
+settings_dir=$XDG_DATA_HOME/app.quillory.desktop
+settings=$settings_dir/settings.json
+mkdir -p "$settings_dir"
+cat >"$settings" <<EOF
+{
+  "last_opened_path": "$project",
+  "recent_projects": [
+    {
+      "path": "$project",
+      "title": "Show",
+      "last_opened_at": "1700000000"
+    }
+  ],
+  "pdf_export_path": null,
+  "ui_zoom": null
+}
+EOF
+
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+window=""
+find_window() {
+  window=$(xdotool search --name '^Costume Quillory$' 2>/dev/null | head -n1)
+  [[ -n $window ]] || ! kill -0 "$app_pid" 2>/dev/null
+}
+wait_for find_window
+if [[ -z $window ]]; then
+  fail "the window opens" "$(tail -n 20 "$work/app.log")"
+  finish
+fi
+# Reopening the project stamps its recent entry anew: the page is up and the project is open.
+reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
+if ! wait_for reopened; then
+  fail "the page reopens the project" "settings.json: $(tr -d '\n' <"$settings")"
+  finish
+fi
+sleep 1
+
+names() { sqlite3 "$project" "SELECT COALESCE(role_number, '') || '|' || character_name || '|' || COALESCE(actor_name, '') FROM character ORDER BY id" | tr '\n' ';'; }
+keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
+
+# To the characters table by the keyboard, as the page lays out its focus order: the sidebar's
+# collapse toggle, Scenes, Story Days, Characters; then on from there: the rest of the sidebar
+# (Costumes, Locations, Overview, Settings, Close Project), the view tab, the cast tab, the two
+# export buttons, and the first cell (the row-number buttons are not in the focus order).
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+keys Tab Tab Tab Tab Return
+sleep 1.5
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+sleep 0.3
+shot table
+
+# 2. Copy: the role numbers of both rows (Shift+ArrowDown grows the selection), Ctrl+C.
+printf 'before' | xclip -selection clipboard
+keys shift+Down ctrl+c
+sleep 0.5
+copied=$(xclip -o -selection clipboard 2>/dev/null)
+if [[ $copied == $'1\n2' ]]; then
+  pass "a block copied in the grid is on the X clipboard as tab-separated lines"
+else
+  fail "a block copied in the grid is on the X clipboard" "clipboard: $(printf '%q' "$copied")"
+fi
+
+# 3. Paste: a block from a spreadsheet with an empty line inside, into the third row.
+printf '7\tCleo\tCleo Actor\n\n9\tDora\t\n' | xclip -selection clipboard
+keys Return Return ctrl+v
+pasted() { [[ $(names) == *"7|Cleo|Cleo Actor;9|Dora|;"* ]]; }
+wait_for pasted
+shot pasted
+if pasted; then
+  pass "a block pasted from the X clipboard lands row for row and is saved ($(names))"
+else
+  fail "a block pasted from the X clipboard is saved" "rows in the file: $(names)"
+fi
+
+# 4. Typing, then closing the window without leaving the cell: the page flushes before it goes.
+keys Return Tab
+xdotool type --delay 80 "Eve"
+sleep 0.3
+if [[ -z $closer ]]; then
+  if [[ -f $root/e2e/desktop/close_window.c ]]; then
+    fail "the close-request helper builds" "$(cat "$work/cc.log")"
+  else
+    # The helper comes with the desktop shell's close handling; until both are in, there is
+    # nothing to test here.
+    echo "skip - closing the window keeps the typed text (no e2e/desktop/close_window.c yet)"
+  fi
+  finish
+fi
+"$closer" "$window"
+gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+if wait_for gone; then
+  app_pid=""
+  pass "a close request closes the window"
+else
+  fail "a close request closes the window" "$(tail -n 20 "$work/app.log")"
+fi
+if [[ $(names) == *"|Eve|"* ]]; then
+  pass "text typed into a cell just before the window closed is in the file ($(names))"
+else
+  fail "text typed into a cell just before the window closed is in the file" "rows in the file: $(names)"
+fi
+
+finish

@@ -1,0 +1,133 @@
+// The two character tables' column models and how a grid row becomes the
+// record sent to the backend.
+
+import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
+import type { TextKey } from "../shell/i18n/en";
+
+export type CastKind = "principals" | "extras";
+
+export interface CharacterColumn {
+  key: "role" | "name" | "actor" | "qty" | "type";
+  tKey: TextKey;
+  width: string;
+}
+
+export const PRINCIPAL_COLUMNS: readonly CharacterColumn[] = [
+  { key: "role", tKey: "setup_col_role", width: "8rem" },
+  { key: "name", tKey: "setup_col_character_name", width: "14rem" },
+  { key: "actor", tKey: "char_actor", width: "14rem" },
+];
+
+export const EXTRA_COLUMNS: readonly CharacterColumn[] = [
+  { key: "role", tKey: "setup_col_role", width: "8rem" },
+  { key: "name", tKey: "char_description", width: "14rem" },
+  { key: "qty", tKey: "char_qty", width: "6rem" },
+  { key: "type", tKey: "char_type", width: "11rem" },
+];
+
+export const columnsOf = (kind: CastKind) => (kind === "principals" ? PRINCIPAL_COLUMNS : EXTRA_COLUMNS);
+
+export const ROLE_COL = 0;
+export const NAME_COL = 1;
+export const ACTOR_COL = 2;
+export const QTY_COL = 2;
+export const TYPE_COL = 3;
+
+export type NonPrincipalType = Exclude<CharacterType, "principal">;
+
+/** The extras table's type choices; their labels are fixed in English in both languages. */
+export const EXTRA_TYPE_OPTIONS: readonly { value: NonPrincipalType; label: string }[] = [
+  { value: "extra", label: "Extra" },
+  { value: "stunt", label: "Stunt" },
+  { value: "double", label: "Double" },
+  { value: "stuntdouble", label: "Stunt Double" },
+];
+
+export const NON_PRINCIPAL_TYPES: readonly NonPrincipalType[] = ["extra", "stunt", "double", "stuntdouble"];
+
+/** The text key of a type's label in lists (the short form for stunt doubles). */
+export function characterTypeLabel(type: CharacterType): TextKey {
+  return type === "stuntdouble" ? "char_type_stuntdouble_short" : `char_type_${type}`;
+}
+
+/** A row counts as filled when its name (description) is not blank; only filled rows are saved. */
+export const isRowFilled = (cells: readonly string[] | undefined) => (cells?.[NAME_COL] ?? "").trim() !== "";
+
+/** The whole number at the start of the text; 1 when there is none or it is 0. */
+export function parseQuantity(text: string): number {
+  const match = /^\d+/.exec(text.trim());
+  const quantity = match ? Number.parseInt(match[0], 10) : 0;
+  return quantity > 0 ? quantity : 1;
+}
+
+const orNull = (text: string | undefined) => {
+  const trimmed = (text ?? "").trim();
+  return trimmed === "" ? null : trimmed;
+};
+
+/**
+ * The record a grid row saves as. A saved row starts from the stored record,
+ * so that fields without a column (notes, sort position, an extra's actor)
+ * keep their values.
+ */
+export function buildCharacterInput(
+  kind: CastKind,
+  cells: readonly string[],
+  recordId: number | null,
+  stored: Character | undefined,
+): CharacterInput {
+  const input: CharacterInput = {
+    ...(recordId !== null && stored ? stored : {}),
+    role_number: orNull(cells[ROLE_COL]),
+    character_name: (cells[NAME_COL] ?? "").trim(),
+    character_type: "principal",
+  };
+  if (recordId !== null) input.id = recordId;
+  else delete input.id;
+  if (kind === "principals") {
+    input.actor_name = orNull(cells[ACTOR_COL]);
+    input.quantity = 1;
+  } else {
+    // The type cell is sent as it stands; the backend refuses what is not a type.
+    input.character_type = ((cells[TYPE_COL] ?? "").trim() || "extra") as CharacterType;
+    input.quantity = parseQuantity(cells[QTY_COL] ?? "");
+  }
+  return input;
+}
+
+/** The grid row of a stored character, in the table's column order. */
+export function characterToRow(kind: CastKind, character: Character): string[] {
+  const role = character.role_number ?? "";
+  if (kind === "principals") return [role, character.character_name, character.actor_name ?? ""];
+  return [role, character.character_name, String(character.quantity), character.character_type];
+}
+
+/** The texts of the list's character form. */
+export interface CharacterFormValues {
+  name: string;
+  actor: string;
+  role: string;
+  type: CharacterType;
+  quantity: string;
+  notes: string;
+}
+
+/**
+ * The record a character form saves. The sort position is not sent, so the
+ * backend keeps the stored one.
+ */
+export function formToCharacterInput(
+  values: CharacterFormValues,
+  id: number | undefined,
+  isPrincipal: boolean,
+): CharacterInput {
+  return {
+    ...(id !== undefined ? { id } : {}),
+    character_name: values.name.trim(),
+    actor_name: orNull(values.actor),
+    role_number: orNull(values.role),
+    notes: orNull(values.notes),
+    character_type: isPrincipal ? "principal" : values.type,
+    quantity: parseQuantity(values.quantity),
+  };
+}

@@ -1,0 +1,137 @@
+import { type FormEvent, type ReactNode, useId, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
+import { Button } from "../shell/kit/button";
+import { Input } from "../shell/kit/input";
+import { Label } from "../shell/kit/label";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
+import { Separator } from "../shell/kit/separator";
+import { useClickOutside } from "../shell/lib/use-click-outside";
+import { type CharacterFormValues, formToCharacterInput, NON_PRINCIPAL_TYPES } from "./character-columns";
+
+interface CharacterFormProps {
+  /** The character being edited; none when adding. */
+  character?: Character;
+  defaultType: CharacterType;
+  isPrincipal: boolean;
+  onSave(input: CharacterInput): void;
+  onCancel(): void;
+  isSaving: boolean;
+}
+
+/** The list's inline form: saved by its button, Enter or a press outside; Escape cancels. */
+export function CharacterForm({ character, defaultType, isPrincipal, onSave, onCancel, isSaving }: CharacterFormProps) {
+  const { t } = useTranslation();
+  const ids = { name: useId(), actor: useId(), role: useId(), type: useId(), quantity: useId(), notes: useId() };
+  const formRef = useRef<HTMLFormElement>(null);
+  const [values, setValues] = useState<CharacterFormValues>(() => ({
+    name: character?.character_name ?? "",
+    actor: character?.actor_name ?? "",
+    role: character?.role_number ?? "",
+    type: character?.character_type ?? defaultType,
+    quantity: String(character?.quantity ?? 1),
+    notes: character?.notes ?? "",
+  }));
+  const set = (field: keyof CharacterFormValues) => (value: string) => setValues((v) => ({ ...v, [field]: value }));
+  const canSave = values.name.trim() !== "" && !isSaving;
+
+  const save = () => {
+    if (!canSave) return;
+    onSave(formToCharacterInput(values, character?.id, isPrincipal));
+  };
+  useClickOutside(formRef, save);
+
+  return (
+    <form
+      ref={formRef}
+      data-slot="character-form"
+      className="grid gap-3 rounded-md border bg-surface p-3"
+      onSubmit={(event: FormEvent) => {
+        event.preventDefault();
+        save();
+      }}
+      onKeyDown={(event) => {
+        if (event.key !== "Escape") return;
+        event.preventDefault();
+        onCancel();
+      }}
+    >
+      <div className="grid grid-cols-[1fr_1fr_5rem] gap-3">
+        <Field id={ids.name} label={t("char_name")}>
+          <Input
+            id={ids.name}
+            autoFocus
+            value={values.name}
+            placeholder={t("char_name_placeholder")}
+            onChange={(event) => set("name")(event.target.value)}
+          />
+        </Field>
+        <Field id={ids.actor} label={t("char_actor")}>
+          <Input
+            id={ids.actor}
+            value={values.actor}
+            placeholder={t("char_actor_placeholder")}
+            onChange={(event) => set("actor")(event.target.value)}
+          />
+        </Field>
+        <Field id={ids.role} label={t("char_role_number")}>
+          <Input id={ids.role} value={values.role} placeholder="#" onChange={(event) => set("role")(event.target.value)} />
+        </Field>
+      </div>
+      {!isPrincipal && (
+        <div className="flex gap-3">
+          <Field id={ids.type} label={t("char_type")}>
+            <Select value={values.type} onValueChange={set("type")}>
+              <SelectTrigger id={ids.type} className="w-[140px]">
+                <SelectValue />
+              </SelectTrigger>
+              <SelectContent>
+                {NON_PRINCIPAL_TYPES.map((type) => (
+                  <SelectItem key={type} value={type}>
+                    {t(`char_type_${type}`)}
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+          </Field>
+          <Field id={ids.quantity} label={t("char_qty")}>
+            <Input
+              id={ids.quantity}
+              type="number"
+              min={1}
+              className="w-20"
+              value={values.quantity}
+              onChange={(event) => set("quantity")(event.target.value)}
+            />
+          </Field>
+        </div>
+      )}
+      <Field id={ids.notes} label={t("scene_notes")}>
+        <Input
+          id={ids.notes}
+          value={values.notes}
+          placeholder={t("char_notes_placeholder")}
+          onChange={(event) => set("notes")(event.target.value)}
+        />
+      </Field>
+      <Separator />
+      <div className="flex justify-end gap-2">
+        <Button type="button" variant="ghost" onClick={onCancel}>
+          {t("cancel")}
+        </Button>
+        <Button type="submit" disabled={!canSave}>
+          {character ? t("save") : t("add")}
+        </Button>
+      </div>
+    </form>
+  );
+}
+
+function Field({ id, label, children }: { id: string; label: string; children: ReactNode }) {
+  return (
+    <div className="grid content-start gap-1.5">
+      <Label htmlFor={id}>{label}</Label>
+      {children}
+    </div>
+  );
+}

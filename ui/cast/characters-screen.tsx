@@ -1,0 +1,174 @@
+// The characters view: the cast as a table or as a list, principals or
+// extras, and the two bulk exports.
+
+import { FileTextIcon, LayersIcon } from "lucide-react";
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { useFreshList } from "../grid/use-fresh-list";
+import { useExtras, usePrincipals } from "../shell/api/read-hooks";
+import type { Character } from "../shell/api/types";
+import { Button } from "../shell/kit/button";
+import { LoadingView } from "../shell/kit/loading-view";
+import { Tabs, TabsList, TabsTrigger } from "../shell/kit/tabs";
+import { useOpenProject } from "../shell/project/open-project";
+import { castListName, CharacterBulkTable } from "./character-bulk-table";
+import { type CastKind, characterToRow, columnsOf } from "./character-columns";
+import { CharacterList } from "./character-list";
+
+type ScreenView = "table" | "list";
+/** The layouts of the bulk export. */
+export type ExportLayout = "list" | "sheet";
+
+const TABLE_MIN_ROWS = 5;
+
+export function CharactersScreen() {
+  const { t } = useTranslation();
+  const { setActiveView } = useOpenProject();
+  const [view, setView] = useState<ScreenView>("table");
+  const [cast, setCast] = useState<CastKind>("principals");
+  const principals = usePrincipals();
+  const extras = useExtras();
+  const query = cast === "principals" ? principals : extras;
+  const openContinuity = (characterId: number) => setActiveView({ view: "character-continuity", characterId });
+
+  // The place of the bulk export dialog of continuity lists and costume
+  // sheets; until it exists the buttons do nothing.
+  const onExport = (_layout: ExportLayout) => {};
+
+  return (
+    <div className="flex h-full min-h-0 flex-col" data-view="characters">
+      <div className="flex flex-wrap items-center gap-3 border-b px-4 py-2">
+        <Tabs value={view} onValueChange={(value) => setView(value as ScreenView)}>
+          <TabsList>
+            <TabsTrigger value="table">{t("bulk_edit_table_label")}</TabsTrigger>
+            <TabsTrigger value="list">{t("nav_characters")}</TabsTrigger>
+          </TabsList>
+        </Tabs>
+        <Tabs value={cast} onValueChange={(value) => setCast(value as CastKind)}>
+          <TabsList>
+            <TabsTrigger value="principals">{t("char_principals")}</TabsTrigger>
+            <TabsTrigger value="extras">{t("char_extras")}</TabsTrigger>
+          </TabsList>
+        </Tabs>
+        <div className="ml-auto flex gap-2">
+          <Button variant="outline" size="sm" onClick={() => onExport("list")}>
+            <FileTextIcon />
+            {t("bulk_export_continuity_btn")}
+          </Button>
+          <Button variant="outline" size="sm" onClick={() => onExport("sheet")}>
+            <LayersIcon />
+            {t("bulk_export_sheet_btn")}
+          </Button>
+        </div>
+      </div>
+      <div className="flex min-h-0 flex-1 flex-col">
+        {/* Keyed, so that a switch of either tab unmounts the table (which
+            saves its changed rows) and builds a new one from fresh data. */}
+        {view === "table" ? (
+          <CastTable
+            key={cast}
+            kind={cast}
+            query={query}
+            onContinuity={cast === "principals" ? openContinuity : undefined}
+          />
+        ) : (
+          <CastList
+            key={cast}
+            kind={cast}
+            query={query}
+            onContinuity={cast === "principals" ? (character) => openContinuity(character.id) : undefined}
+          />
+        )}
+      </div>
+    </div>
+  );
+}
+
+type CastQuery = ReturnType<typeof usePrincipals>;
+
+function CastTable({
+  kind,
+  query,
+  onContinuity,
+}: {
+  kind: CastKind;
+  query: CastQuery;
+  onContinuity?: (characterId: number) => void;
+}) {
+  const list = useFreshList(castListName(kind), query);
+  if (list.isError) return <LoadFailed />;
+  if (!list.data) return <LoadingView />;
+  return <CastTableOf kind={kind} characters={list.data} failures={list.failures} onContinuity={onContinuity} />;
+}
+
+/** The table, built once from the list it was first given: later reads do not reset it. */
+function CastTableOf({
+  kind,
+  characters,
+  failures,
+  onContinuity,
+}: {
+  kind: CastKind;
+  characters: readonly Character[];
+  failures: readonly string[];
+  onContinuity?: (characterId: number) => void;
+}) {
+  const [initial] = useState(() => {
+    const rows = characters.map((character) => characterToRow(kind, character));
+    const ids: (number | null)[] = characters.map((character) => character.id);
+    // Always an empty row below the cast to type the next character into.
+    if (rows.length >= TABLE_MIN_ROWS) {
+      rows.push(columnsOf(kind).map(() => ""));
+      ids.push(null);
+    }
+    return { rows, ids };
+  });
+  return (
+    <CharacterBulkTable
+      type={kind}
+      initialRows={initial.rows}
+      initialIds={initial.ids}
+      minRows={TABLE_MIN_ROWS}
+      autoSave
+      onNavigateToContinuity={onContinuity}
+      earlierFailures={failures}
+    />
+  );
+}
+
+function CastList({
+  kind,
+  query,
+  onContinuity,
+}: {
+  kind: CastKind;
+  query: CastQuery;
+  onContinuity?: (character: Character) => void;
+}) {
+  const { t } = useTranslation();
+  const list = useFreshList(castListName(kind), query);
+  if (list.isError) return <LoadFailed />;
+  if (!list.data) return <LoadingView />;
+  return (
+    <div className="min-h-0 flex-1 overflow-auto px-6 py-4">
+      <div className="mx-auto max-w-4xl">
+        {list.failures.map((failure, i) => (
+          <p key={i} className="mb-2 text-sm text-destructive">
+            {failure}
+          </p>
+        ))}
+        <CharacterList
+          characters={list.data}
+          defaultType={kind === "principals" ? "principal" : "extra"}
+          emptyLabel={t(kind === "principals" ? "char_no_principals" : "char_no_extras")}
+          onContinuity={onContinuity}
+        />
+      </div>
+    </div>
+  );
+}
+
+function LoadFailed() {
+  const { t } = useTranslation();
+  return <div className="flex items-center justify-center p-8 text-sm text-destructive">{t("error_loading_data")}</div>;
+}

@@ -1,0 +1,47 @@
+import { memo } from "react";
+import { cn } from "../shell/lib/cn";
+import { useGrid } from "./grid-context";
+import { useLocalCellValue } from "./use-local-cell-value";
+
+interface GridTextCellProps {
+  row: number;
+  col: number;
+  value: string;
+  /** Shown greyed in an empty cell and taken by Enter or Tab. */
+  suggestion: string | undefined;
+  collapsed: boolean;
+}
+
+/** The default cell: one line of text, committed when it loses the focus. */
+export const GridTextCell = memo(function GridTextCell({ row, col, value, suggestion, collapsed }: GridTextCellProps) {
+  const grid = useGrid();
+  const cell = useLocalCellValue(
+    value,
+    row,
+    (committed) => grid.commitTextCell(row, col, committed),
+    (committed) => grid.commitQuietly(row, col, committed),
+  );
+  return (
+    <input
+      type="text"
+      data-row={row}
+      data-col={col}
+      value={cell.local}
+      placeholder={suggestion}
+      tabIndex={collapsed ? -1 : undefined}
+      spellCheck={false}
+      autoComplete="off"
+      onChange={(event) => cell.setLocal(event.target.value)}
+      onFocus={cell.onFocus}
+      onBlur={cell.onBlur}
+      onKeyDown={(event) =>
+        grid.textCellKeyDown(event, { row, col, value: cell.local, suggestion }, (shown) => cell.setLocal(shown))
+      }
+      className={cn(gridEditorClass, "placeholder:text-muted-foreground/70 placeholder:italic")}
+    />
+  );
+});
+
+/** The look every text editor of a cell shares: borderless, filling the cell, ringed when focused. */
+export const gridEditorClass =
+  "block h-full min-h-8 w-full min-w-0 bg-transparent px-2 py-1.5 text-sm outline-none focus:relative focus:z-[1] focus:ring-2 focus:ring-ring focus:ring-inset";

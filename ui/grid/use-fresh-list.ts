@@ -1,0 +1,46 @@
+import { useEffect, useState } from "react";
+import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { hasPendingListSaves, settleListSaves } from "./list-saves";
+
+interface RefetchableQuery<T> {
+  data: T | undefined;
+  isError: boolean;
+  refetch(options: { cancelRefetch: boolean }): Promise<unknown>;
+}
+
+export interface FreshList<T> {
+  /** The list to build a table from; undefined until it is fresh. */
+  data: T | undefined;
+  isError: boolean;
+  /** Failures of saves made by an earlier table of the list after it was gone. */
+  failures: string[];
+}
+
+/**
+ * A cached list, handed out only once the saves of earlier tables of the same
+ * list have settled and the list was read after them. Without pending saves
+ * the read started by the mount is fresh enough and is joined, not repeated.
+ */
+export function useFreshList<T>(list: string, query: RefetchableQuery<T>): FreshList<T> {
+  // Read on every render: the query library re-renders the owner of a query
+  // result only for the fields that are read, and these are read late.
+  const { data, isError } = query;
+  const [fresh, setFresh] = useState<{ list: string; failures: string[] } | null>(null);
+  const refetch = useStableCallback((cancelRefetch: boolean) => query.refetch({ cancelRefetch }));
+
+  useEffect(() => {
+    let live = true;
+    void (async () => {
+      const pending = hasPendingListSaves(list);
+      const failures = await settleListSaves(list);
+      await refetch(pending);
+      if (live) setFresh({ list, failures });
+    })();
+    return () => {
+      live = false;
+    };
+  }, [list, refetch]);
+
+  if (fresh?.list !== list) return { data: undefined, isError: false, failures: [] };
+  return { data, isError: isError && data === undefined, failures: fresh.failures };
+}

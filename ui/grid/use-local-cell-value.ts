@@ -1,0 +1,63 @@
+import { useLayoutEffect, useRef, useState } from "react";
+import { useGrid } from "./grid-context";
+
+/**
+ * The value a cell editor holds while the user types. Typing changes only this
+ * local value; a change of the stored value from outside (a paste, a fill, a
+ * reload) replaces it. Blur commits it, changed or not. Nothing typed is lost:
+ * while focused the editor tells the grid how to commit it (a flush before the
+ * project or the window closes), and an editor that goes away with an
+ * uncommitted value (a tab switch, the row scrolled out of the rendered range)
+ * commits it as it goes.
+ */
+export function useLocalCellValue(
+  stored: string,
+  row: number,
+  commit: (value: string) => void,
+  quietCommit = commit,
+) {
+  const grid = useGrid();
+  const [local, setLocal] = useState(stored);
+  const [seenStored, setSeenStored] = useState(stored);
+  if (stored !== seenStored) {
+    setSeenStored(stored);
+    setLocal(stored);
+  }
+
+  const latest = useRef({ local, stored, row, quietCommit, committed: stored });
+  latest.current.local = local;
+  latest.current.stored = stored;
+  latest.current.row = row;
+  latest.current.quietCommit = quietCommit;
+
+  const editor = useRef({
+    commit() {
+      const state = latest.current;
+      if (state.local === state.stored || state.local === state.committed) return;
+      state.committed = state.local;
+      state.quietCommit(state.local);
+    },
+  }).current;
+
+  useLayoutEffect(
+    () => () => {
+      editor.commit();
+      // Focused as it went: the focus has left its row.
+      grid.editorGone(editor, latest.current.row);
+    },
+    [editor, grid],
+  );
+
+  return {
+    local,
+    setLocal,
+    onFocus() {
+      grid.setActiveEditor(editor);
+    },
+    onBlur() {
+      latest.current.committed = latest.current.local;
+      grid.setActiveEditor(null);
+      commit(latest.current.local);
+    },
+  };
+}
