@@ -380,6 +380,8 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       });
       lines.push(...shorthandLines, ...dayLines);
       if (lines.length > 0) {
+        // The lines name every refused row: the rows' own lines would say it twice.
+        for (const [slot, { error }] of errors) if (slot.startsWith("row:") && error.kind === "problem") errors.delete(slot);
         generalErrors = lines;
         deps.onErrorsChange();
         return false;
