@@ -65,7 +65,7 @@ test.describe("continuity view", () => {
     await expect(page.getByRole("heading", { name: "Anna Berg" })).toBeVisible();
     await expect(page.getByText("#7", { exact: true })).toBeVisible();
     await expect(page.getByText("Maria Stein")).toBeVisible();
-    await expect(page.getByRole("button", { name: "Characters", exact: true })).toHaveAttribute("aria-current", "page");
+    await expect(page.getByRole("complementary").getByRole("button", { name: "Characters", exact: true })).toHaveAttribute("aria-current", "page");
 
     const body = page.getByTestId("continuity-body");
     await expect(body).toContainText("Day 1 — Arrival");
