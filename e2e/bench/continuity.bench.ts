@@ -2,7 +2,7 @@
 // measured and paginated, on the large production of bench/ (5,000 scenes,
 // 500 characters), with principals in 450 and 1,000 scenes.
 //
-//   cd e2e && npx playwright test --config bench/continuity.config.ts
+//   cd e2e && npx playwright test -c bench/playwright.config.ts continuity
 //
 // QUILLORY_GENERATE names the generator (default ../build/bench/quillory-generate);
 // the generated production is kept in /dev/shm/quillory-continuity-bench/ between runs.
