@@ -9,7 +9,7 @@ const sceneRow = (page: Page, sceneId: number) => page.locator(`[data-scene-id="
 async function openContinuity(page: Page, server: Server, options: Parameters<typeof openProduction>[2] = {}) {
   const production = await smallProduction(server);
   await openProduction(page, server, options);
-  await openContinuityOf(page, "Anna", options.language);
+  await openContinuityOf(page, "Anna Berg", options.language);
   await expect(page.getByTestId("scene-row").first()).toBeVisible();
   return production;
 }
