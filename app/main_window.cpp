@@ -64,7 +64,7 @@ void free_string(gpointer data) { delete static_cast<std::string*>(data); }
 // How long a close request waits for the page to settle its writes. Held edits go out in one
 // command each on this thread, so a healthy page needs milliseconds; the limit is for a page that
 // hangs, which must not keep the window open.
-constexpr guint kCloseWaitMs = 3000;
+constexpr guint kCloseWaitMs = 5000;
 
 // Runs in the page as the body of an async function. A page without the hook (the placeholder,
 // or one still loading) has nothing to settle.

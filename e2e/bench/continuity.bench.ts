@@ -2,7 +2,7 @@
 // measured and paginated, on the large production of bench/ (5,000 scenes,
 // 500 characters), with principals in 450 and 1,000 scenes.
 //
-//   cd e2e && npx playwright test --config bench/continuity.config.ts
+//   cd e2e && npx playwright test -c bench/playwright.config.ts continuity
 //
 // QUILLORY_GENERATE names the generator (default ../build/bench/quillory-generate);
 // the generated production is kept in /dev/shm/quillory-continuity-bench/ between runs.
@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page } from "@playwright/test";
-import { type Continuity, openProduction, showView } from "../browser/cast-builders";
+import { type Continuity, openProduction } from "../browser/cast-builders";
 import { expect, type Server, test } from "../browser/fixtures";
 import { buildPrintPages, openPrintPages } from "./continuity-harness/build";
 
@@ -58,13 +58,21 @@ async function castWidely(server: Server, principal: Character, step: number, of
   return after.story_days.reduce((n, d) => n + d.scenes.length, 0) + after.unassigned_scenes.length;
 }
 
+const sidebarView = (page: Page, name: string) =>
+  page.getByRole("complementary").getByRole("button", { name, exact: true }).click();
+
 /**
- * From the view switch until the continuity shows its first screenful of
- * scene rows (the list draws only the rows in view), measured inside the page.
+ * From the click on the principal's row in the characters list until the
+ * continuity shows its first screenful of scene rows (the list draws only the
+ * rows in view), measured inside the page.
  */
-async function timeOpen(page: Page, characterId: number): Promise<{ ms: number; drawn: number }> {
+async function timeOpen(page: Page, name: string): Promise<{ ms: number; drawn: number }> {
+  await sidebarView(page, "Characters");
+  await page.getByRole("tab", { name: "Characters", exact: true }).click();
+  const row = page.getByRole("main").getByText(name, { exact: true });
+  await row.waitFor();
   const started = await page.evaluate(() => performance.now());
-  await showView(page, { view: "character-continuity", characterId });
+  await row.click();
   return page.evaluate(
     (started) =>
       new Promise<{ ms: number; drawn: number }>((resolve) => {
@@ -124,12 +132,8 @@ test("continuity of a principal in many scenes: opening, measuring and paginatin
     const counts = await Promise.all(others.map((c) => sceneCount(server, c.id)));
     for (const count of counts) expect(count).toBeGreaterThanOrEqual(400);
 
-    // quillory-serve compresses answers for a browser that accepts brotli, which costs more than the
-    // whole screen on a 650 kB continuity; the desktop window has no HTTP in between, so the runs
-    // that count ask for uncompressed answers, and one run shows the compressed case beside them.
-    const freshPage = async (compressed: boolean) => {
+    const freshPage = async () => {
       const fresh = await browser.newPage();
-      if (!compressed) await fresh.setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
       await openProduction(fresh, server);
       return fresh;
     };
@@ -137,32 +141,27 @@ test("continuity of a principal in many scenes: opening, measuring and paginatin
     // A character opened for the first time in a running interface: its reads come from the backend.
     const uncached: number[] = [];
     let drawn = 0;
-    const running = await freshPage(false);
-    await timeOpen(running, first.id); // the interface has been used before
+    const running = await freshPage();
+    await timeOpen(running, first.character_name); // the interface has been used before
     for (const character of others.slice(1)) {
-      await showView(running, { view: "costumes" });
-      const result = await timeOpen(running, character.id);
+      const result = await timeOpen(running, character.character_name);
       uncached.push(result.ms);
       drawn = result.drawn;
     }
     // Opened again: from the cache, read again behind it.
     const cached: number[] = [];
     for (const character of others.slice(1)) {
-      await showView(running, { view: "costumes" });
-      cached.push((await timeOpen(running, character.id)).ms);
+      cached.push((await timeOpen(running, character.character_name)).ms);
     }
     await running.close();
 
     // The first screen after the interface has started: the page's own code runs for the first time too.
     const firstScreen: number[] = [];
     for (let run = 0; run < 3; run++) {
-      const fresh = await freshPage(false);
-      firstScreen.push((await timeOpen(fresh, others[0].id)).ms);
+      const fresh = await freshPage();
+      firstScreen.push((await timeOpen(fresh, others[0].character_name)).ms);
       await fresh.close();
     }
-    const compressedPage = await freshPage(true);
-    const compressed = (await timeOpen(compressedPage, others[0].id)).ms;
-    await compressedPage.close();
 
     // Measuring and paginating the continuity list of the principal in 1,000+ scenes.
     const [continuity, locations, details, costumes, assignments] = await Promise.all([
@@ -199,7 +198,6 @@ test("continuity of a principal in many scenes: opening, measuring and paginatin
       `| continuity of a principal in ${counts.slice(1).join(", ")} scenes, opened for the first time (${drawn} rows drawn) | ${fmt(median(uncached))} | ${uncached.map(fmt).join(", ")} |`,
       `| the same continuities opened again (from the cache) | ${fmt(median(cached))} | ${cached.map(fmt).join(", ")} |`,
       `| first screen after start-up (page code cold, ${counts[0]} scenes) | ${fmt(median(firstScreen))} | ${firstScreen.map(fmt).join(", ")} |`,
-      `| the same with the answers compressed by quillory-serve (brotli) | ${fmt(compressed)} | 1 run |`,
       `| ${rows} rows of a continuity list measured (one layout pass) | ${fmt(median(measure))} | ${measure.map(fmt).join(", ")} |`,
       `| the same rows paginated into ${pages} pages | ${median(paginate).toFixed(2)} ms | ${paginate.map((ms) => ms.toFixed(2)).join(", ")} |`,
     ].join("\n");

@@ -10,7 +10,7 @@ export default defineConfig({
   // One at a time: figures taken side by side would measure each other.
   workers: 1,
   fullyParallel: false,
-  timeout: 10 * 60_000,
+  timeout: 15 * 60_000,
   expect: { timeout: 60_000 },
   globalSetup: process.env.BENCH_SKIP_BUILD ? undefined : "./build-pages.ts",
   outputDir: "./results/playwright",

@@ -184,11 +184,7 @@ export async function smallProduction(server: Server, fileName = "pilot.db") {
   return { path, day1, day2, anna, ben, guests, scenes: { s1, s2, s3, s4 }, costumes: { coat, dress, spare } };
 }
 
-/**
- * Opens the project last created through the commands, in the given language
- * and theme. The page also gets a way to switch views directly (`showView`),
- * so these tests do not depend on how other screens lead to the character views.
- */
+/** Opens the project last created through the commands, in the given language and theme. */
 export async function openProduction(
   page: Page,
   server: Server,
@@ -201,52 +197,17 @@ export async function openProduction(
     },
     { language: options.language ?? "en", theme: options.theme ?? "light" },
   );
-  await page.addInitScript(watchReactRoot);
   await openApp(page, server);
   await expect(page.locator("aside")).toBeVisible();
 }
 
 /**
- * React announces every committed tree to a developer-tools hook when one is
- * installed; the last root is kept, so a test can reach the open project's
- * `setActiveView` as a screen would.
+ * A principal's continuity, reached as a user does: the sidebar's characters,
+ * the list view, the principal's row.
  */
-function watchReactRoot() {
-  const w = window as unknown as Record<string, unknown>;
-  const renderers = new Map<number, unknown>();
-  w.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
-    supportsFiber: true,
-    renderers,
-    inject(renderer: unknown) {
-      renderers.set(renderers.size + 1, renderer);
-      return renderers.size;
-    },
-    onCommitFiberRoot(_id: number, root: unknown) {
-      w.__quilloryReactRoot = root;
-    },
-    onCommitFiberUnmount() {},
-    onPostCommitFiberRoot() {},
-    checkDCE() {},
-  };
-}
-
-export type ViewTarget =
-  | { view: "character-continuity" | "character-costumes"; characterId: number }
-  | { view: "costumes" | "characters" | "scenes" | "settings" };
-
-/** Sets the project view's active view, as a screen's setActiveView does. */
-export async function showView(page: Page, target: ViewTarget) {
-  await page.evaluate((view) => {
-    type Fiber = { child: Fiber | null; sibling: Fiber | null; memoizedProps?: { value?: { setActiveView?: unknown } } };
-    const root = (window as unknown as { __quilloryReactRoot?: { current: Fiber } }).__quilloryReactRoot;
-    const stack: Fiber[] = root ? [root.current] : [];
-    while (stack.length > 0) {
-      const fiber = stack.pop()!;
-      const setActiveView = fiber.memoizedProps?.value?.setActiveView;
-      if (typeof setActiveView === "function") return void setActiveView(view);
-      if (fiber.sibling) stack.push(fiber.sibling);
-      if (fiber.child) stack.push(fiber.child);
-    }
-    throw new Error("the project view is not shown");
-  }, target);
+export async function openContinuityOf(page: Page, name: string, language: "en" | "de" = "en") {
+  const characters = language === "de" ? "Figuren" : "Characters";
+  await page.getByRole("complementary").getByRole("button", { name: characters, exact: true }).click();
+  await page.getByRole("tab", { name: characters, exact: true }).click();
+  await page.getByRole("main").getByText(name, { exact: true }).click();
 }

@@ -223,7 +223,7 @@ test.describe("character tables", () => {
     await openCharacters(app);
     await row(app, 0).getByTitle("Continuity").click();
     await expect(app.locator('[data-view="character-continuity"]')).toHaveCount(1);
-    await expect(app.getByRole("button", { name: "Characters", exact: true })).toHaveAttribute("aria-current", "page");
+    await expect(app.getByRole("complementary").getByRole("button", { name: "Characters", exact: true })).toHaveAttribute("aria-current", "page");
   });
 
   test("the export buttons are there and open nothing yet", async ({ app, server, dialogs }) => {

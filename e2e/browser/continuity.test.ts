@@ -1,7 +1,7 @@
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import type { Page } from "@playwright/test";
-import { actorNotesOf, assignmentsOf, openProduction, showView, smallProduction } from "./cast-builders";
+import { actorNotesOf, assignmentsOf, openContinuityOf, openProduction, smallProduction } from "./cast-builders";
 import { expect, type Server, test } from "./fixtures";
 
 const sceneRow = (page: Page, sceneId: number) => page.locator(`[data-scene-id="${sceneId}"]`);
@@ -9,7 +9,7 @@ const sceneRow = (page: Page, sceneId: number) => page.locator(`[data-scene-id="
 async function openContinuity(page: Page, server: Server, options: Parameters<typeof openProduction>[2] = {}) {
   const production = await smallProduction(server);
   await openProduction(page, server, options);
-  await showView(page, { view: "character-continuity", characterId: production.anna.id });
+  await openContinuityOf(page, "Anna Berg", options.language);
   await expect(page.getByTestId("scene-row").first()).toBeVisible();
   return production;
 }
@@ -65,7 +65,7 @@ test.describe("continuity view", () => {
     await expect(page.getByRole("heading", { name: "Anna Berg" })).toBeVisible();
     await expect(page.getByText("#7", { exact: true })).toBeVisible();
     await expect(page.getByText("Maria Stein")).toBeVisible();
-    await expect(page.getByRole("button", { name: "Characters", exact: true })).toHaveAttribute("aria-current", "page");
+    await expect(page.getByRole("complementary").getByRole("button", { name: "Characters", exact: true })).toHaveAttribute("aria-current", "page");
 
     const body = page.getByTestId("continuity-body");
     await expect(body).toContainText("Day 1 — Arrival");
@@ -244,13 +244,11 @@ test.describe("continuity view", () => {
 });
 
 test("the empty continuity of a character without scenes", async ({ page, server }) => {
-  const production = await smallProduction(server);
-  await openProduction(page, server);
-  await showView(page, { view: "character-continuity", characterId: production.guests.id });
-  await expect(page.getByTestId("scene-row")).toHaveCount(2);
-  const loner = await server.invoke<{ id: number }>("upsert_character", {
+  await smallProduction(server);
+  await server.invoke("upsert_character", {
     input: { character_name: "Loner", character_type: "principal", quantity: 1 },
   });
-  await showView(page, { view: "character-continuity", characterId: loner.id });
+  await openProduction(page, server);
+  await openContinuityOf(page, "Loner");
   await expect(page.getByText("This character has not been assigned to any scenes yet.")).toBeVisible();
 });

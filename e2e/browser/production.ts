@@ -48,7 +48,7 @@ export async function storedByName(server: Server, list: "principals" | "extras"
 
 /** The sidebar's view buttons. */
 export async function openView(page: Page, name: string) {
-  await page.locator("aside").getByRole("button", { name, exact: true }).click();
+  await page.getByRole("complementary").getByRole("button", { name, exact: true }).click();
 }
 
 /** The characters view on one of its tabs, its table or list shown. */

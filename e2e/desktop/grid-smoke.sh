@@ -5,8 +5,7 @@
 #   - paste: tab-separated text put on the X clipboard (with an empty line inside) is pasted with
 #     Ctrl+V, lands row for row and is saved in the project file;
 #   - close: text typed into a cell, the window closed at once (a close request as a window
-#     manager sends it) without leaving the cell: the row is in the file. Skipped, with a line
-#     saying so, while the close-request helper e2e/desktop/close_window.c is not there.
+#     manager sends it) without leaving the cell: the row is in the file.
 # The application has no test hook: the page is driven with the keyboard (XTEST), results are
 # read from the X clipboard and from the project file.
 #
@@ -199,14 +198,9 @@ fi
 keys Return Tab
 xdotool type --delay 80 "Eve"
 sleep 0.3
+shot typed
 if [[ -z $closer ]]; then
-  if [[ -f $root/e2e/desktop/close_window.c ]]; then
-    fail "the close-request helper builds" "$(cat "$work/cc.log")"
-  else
-    # The helper comes with the desktop shell's close handling; until both are in, there is
-    # nothing to test here.
-    echo "skip - closing the window keeps the typed text (no e2e/desktop/close_window.c yet)"
-  fi
+  fail "the close-request helper builds" "$(cat "$work/cc.log")"
   finish
 fi
 "$closer" "$window"

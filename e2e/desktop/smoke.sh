@@ -199,7 +199,7 @@ else
 fi
 
 # 6. A close request (as a window manager sends it): the interface's close hook has nothing to
-#    settle, so the window goes at once, well before the shell's 3-second limit for a page that
+#    settle, so the window goes at once, well before the shell's 5-second limit for a page that
 #    does not answer. The interface's held edits are proven the same way: type into a cell, send
 #    this request without leaving the cell, and read the value back once the program has ended.
 "$closer" "$window"
