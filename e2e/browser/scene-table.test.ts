@@ -396,9 +396,11 @@ test.describe("scene table", () => {
     await openProduction(page, server, { characters: cast, scenes: [{ scene_number: "1", characters: ["Anna", "Crowd"] }] });
     await page.getByRole("button", { name: "Columns" }).click();
     const menu = page.getByRole("dialog", { name: "Columns" });
-    await menu.getByLabel("Synopsis").uncheck();
+    // The boxes show the stored settings, which change one scheduler turn after the click.
+    await menu.getByLabel("Synopsis").click();
+    await expect(menu.getByLabel("Synopsis")).not.toBeChecked();
     await expect(page.getByRole("columnheader", { name: "Synopsis" })).toHaveCount(0);
-    await menu.getByLabel("Split principals and extras into separate columns").uncheck();
+    await menu.getByLabel("Split principals and extras into separate columns").click();
     await expect(menu.getByLabel("Extras", { exact: true })).toHaveCount(0);
     await page.keyboard.press("Escape");
     await expect(page.getByRole("columnheader", { name: "Extras" })).toHaveCount(0);
