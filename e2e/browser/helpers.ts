@@ -1,10 +1,11 @@
 import type { Page } from "@playwright/test";
 import { type Dialogs, expect } from "./fixtures";
 
-/** Creates a project through "New Project" and the save dialog, and waits for the project view. */
+/** Creates a project through "New Project", the save dialog and the wizard's "Empty Project"; waits for the project view. */
 export async function createProject(page: Page, dialogs: Dialogs, path: string) {
   dialogs.answerPrompt(path);
   await page.getByRole("button", { name: "New Project" }).click();
+  await page.getByRole("button", { name: /^Empty Project/ }).click();
   await expect(page.getByRole("button", { name: "Close Project" })).toBeVisible();
 }
 

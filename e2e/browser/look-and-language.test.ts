@@ -53,6 +53,7 @@ test.describe("language", () => {
     dialogs.answerPrompt(server.project("pilot.db"));
     await app.getByRole("button", { name: "Neues Projekt" }).click();
     expect(dialogs.seen.at(-1)?.message).toBe("Neues Projekt erstellen");
+    await app.getByRole("button", { name: /^Leeres Projekt/ }).click();
 
     for (const text of ["Szenen", "Spieltage", "Figuren", "Kostüme", "Motive", "Übersicht", "Einstellungen", "Projekt schließen"]) {
       await expect(app.getByRole("button", { name: text, exact: true })).toBeVisible();

@@ -3,8 +3,9 @@
 
 import { useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { ProjectSetupWizard } from "../cast/project-setup-wizard";
 import { clearLastOpened, getAppSettings, openProject } from "./api/commands";
-import { appReducer, type AppDispatch, type AppState, initialAppState } from "./app/app-state";
+import { appReducer, initialAppState } from "./app/app-state";
 import { errorMessage } from "./api/errors";
 import { runStartup } from "./app/lifecycle";
 import { Dashboard } from "./dashboard/dashboard";
@@ -32,7 +33,7 @@ export function App() {
     case "dashboard":
       return <Dashboard settings={state.settings} dispatch={dispatch} />;
     case "project-setup":
-      return <SetupPlace state={state} dispatch={dispatch} />;
+      return <ProjectSetupWizard meta={state.meta} settings={state.settings} dispatch={dispatch} />;
     case "project":
       return <ProjectView meta={state.meta} settings={state.settings} dispatch={dispatch} />;
   }
@@ -60,21 +61,4 @@ function StartupErrorScreen({ error }: { error: unknown }) {
       </p>
     </div>
   );
-}
-
-/**
- * The place of the setup wizard. Until the wizard exists it ends at once, as
- * its "Empty Project" choice does, with the settings and meta it received.
- */
-function SetupPlace({
-  state,
-  dispatch,
-}: {
-  state: Extract<AppState, { phase: "project-setup" }>;
-  dispatch: AppDispatch;
-}) {
-  useEffect(() => {
-    dispatch({ type: "OPEN_SUCCESS", settings: state.settings, meta: state.meta });
-  }, [state, dispatch]);
-  return null;
 }

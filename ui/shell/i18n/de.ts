@@ -59,6 +59,7 @@ export const de: Record<TextKey, string> = {
   scenes_filter_clear: "Filter löschen",
   scenes_columns_menu: "Spalten",
   scenes_columns_visible: "Sichtbare Spalten",
+  scenes_number_required: "Szene # darf nicht leer sein; die Zeile wird gespeichert, sobald sie eine hat.",
   scenes_none_assigned: "Keine Szenen",
 
   story_days_heading: "Spieltage",

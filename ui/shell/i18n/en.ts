@@ -59,6 +59,7 @@ export const en = {
   scenes_filter_clear: "Clear filter",
   scenes_columns_menu: "Columns",
   scenes_columns_visible: "Visible columns",
+  scenes_number_required: "Scene # must not be empty; the row is saved once it has one.",
   scenes_none_assigned: "No scenes",
 
   story_days_heading: "Story Days",

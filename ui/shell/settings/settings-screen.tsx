@@ -19,6 +19,7 @@ import { Input } from "../kit/input";
 import { Label } from "../kit/label";
 import { useOpenProject } from "../project/open-project";
 import { type Theme, useTheme } from "../theme";
+import { visibleHideableColumns } from "../../scenes/scene-table-columns";
 import { ZoomControls } from "../zoom/zoom-controls";
 
 const THEMES: Theme[] = ["light", "dark", "system"];
@@ -139,14 +140,27 @@ function Appearance() {
 
 function ScenesTable() {
   const { t } = useTranslation();
-  const { splitChars, toggleSplit } = useSceneTableSettings();
+  const { splitChars, toggleSplit, isHidden, toggleColumn } = useSceneTableSettings();
   return (
     <>
       <label className="flex items-start gap-2.5 text-sm">
         <input type="checkbox" className="mt-0.5 size-4 accent-primary" checked={splitChars} onChange={toggleSplit} />
         {t("settings_split_character_columns")}
       </label>
-      {/* The list of visible columns comes with the scene table's column model. */}
+      <div className="grid gap-2">
+        <span className="text-sm text-muted-foreground">{t("settings_hide_columns_label")}</span>
+        {visibleHideableColumns(splitChars).map(({ column }) => (
+          <label key={column.name} className="flex items-center gap-2.5 text-sm">
+            <input
+              type="checkbox"
+              className="size-4 accent-primary"
+              checked={!isHidden(column.name)}
+              onChange={() => toggleColumn(column.name)}
+            />
+            {t(column.tKey)}
+          </label>
+        ))}
+      </div>
     </>
   );
 }

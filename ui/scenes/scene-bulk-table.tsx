@@ -1,0 +1,559 @@
+// The scene breakdown as a spreadsheet: one row per scene, saved as the user
+// leaves it (and as a whole by the setup wizard's action button). Characters
+// live beside the text rows, one list per row shared by both character
+// columns; a row's scene id is its record id in the row store.
+
+import { useQueryClient } from "@tanstack/react-query";
+import { type ReactNode, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { BulkEditLayout } from "../grid/bulk-edit-layout";
+import type { CellChange } from "../grid/grid-rows";
+import { reportListFailure, trackListSaves } from "../grid/list-saves";
+import { createSaveQueue } from "../grid/save-queue";
+import { type GridHandle, SpreadsheetGrid } from "../grid/spreadsheet-grid";
+import { SuggestCell } from "../grid/suggest-cell";
+import { TextAreaCell } from "../grid/text-area-cell";
+import { useGridRows } from "../grid/use-grid-rows";
+import {
+  assignCharacterToScene,
+  deleteScene,
+  getScene,
+  insertSceneAfter,
+  listScenes,
+  listStoryDays,
+  removeCharacterFromScene,
+  reorderScenes,
+  resolveSceneLocation,
+  updateScene,
+  upsertStoryDay,
+} from "../shell/api/commands";
+import { errorMessage } from "../shell/api/errors";
+import { queryKeys } from "../shell/api/query-keys";
+import { useAllCharacters, useAllLocationDetails, useLocations, useProjectSettings } from "../shell/api/read-hooks";
+import type { Character, CharacterType, Location, LocationDetail, StoryDay } from "../shell/api/types";
+import { registerFlush } from "../shell/app/pending-writes";
+import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { CharacterFilter } from "./character-filter";
+import { toggled } from "./episode-filter";
+import { EpisodeFilter } from "./episode-filter-control";
+import { type CharacterCellActions, SceneCharacterCell } from "./scene-character-cell";
+import { shorthandColumnWidth, useSceneColumnWidths } from "./scene-column-widths";
+import {
+  CHARACTER_COLUMNS,
+  COL,
+  CONTENT_SIZED_COLUMNS,
+  FIXED_COLUMNS,
+  hiddenColumnIndexes,
+  SCENE_COLUMN_COUNT,
+  SORTABLE_COLUMNS,
+  sceneTableColumns,
+} from "./scene-table-columns";
+import {
+  detailOptionsByLocation,
+  locationKey,
+  locationMoved,
+  mergeCharacterIds,
+  sceneBatch,
+  sceneSuggestion,
+} from "./scene-table-edits";
+import { createSceneSaver, type PendingSceneDelete, type SaveErrorLine, type StaleRead } from "./scene-table-saver";
+import { tableEpisodes } from "./scene-table-view";
+import { ShorthandCell } from "./shorthand-cell";
+import { useSceneTableView } from "./use-scene-table-view";
+
+/** The name under which scene tables register their saves: a new table waits for an old one's. */
+export const SCENE_LIST = "scenes";
+
+export interface SceneBulkTableProps {
+  title?: string;
+  subtitle?: ReactNode;
+  actionLabel?: string;
+  onBack?(): void;
+  backLabel?: string;
+  initialTextRows?: readonly (readonly string[])[];
+  initialCharIdRows?: readonly (readonly number[])[];
+  initialSceneIds?: readonly (number | null)[];
+  /** Scene id to its character ids as stored. */
+  existingCharMap?: ReadonlyMap<number, readonly number[]>;
+  existingStoryDays?: readonly StoryDay[];
+  locations?: readonly Location[];
+  allLocationDetails?: readonly LocationDetail[];
+  minRows?: number;
+  /** Called after a successful save of the whole table. */
+  onComplete?(): void;
+  /** Filters owned by the caller; the table then shows no control of its own for them. */
+  externalEpisodeFilter?: ReadonlySet<string>;
+  externalCharacterFilter?: ReadonlySet<number>;
+  /** Failures of saves an earlier table made after it was gone. */
+  earlierFailures?: readonly string[];
+}
+
+const NO_CHARACTERS: Character[] = [];
+const NO_ROW: readonly string[] = [];
+const NO_IDS: readonly number[] = [];
+const NO_MAP: ReadonlyMap<number, readonly number[]> = new Map();
+const NO_DAYS: StoryDay[] = [];
+const NO_LOCATIONS: Location[] = [];
+const NO_DETAILS: LocationDetail[] = [];
+const NO_HIDDEN: string[] = [];
+
+interface Staging {
+  row: number;
+  ids: ReadonlySet<number>;
+}
+
+export function SceneBulkTable({
+  title,
+  subtitle,
+  actionLabel,
+  onBack,
+  backLabel,
+  initialTextRows,
+  initialCharIdRows,
+  initialSceneIds,
+  existingCharMap = NO_MAP,
+  existingStoryDays = NO_DAYS,
+  locations: initialLocations = NO_LOCATIONS,
+  allLocationDetails: initialDetails = NO_DETAILS,
+  minRows = 20,
+  onComplete,
+  externalEpisodeFilter,
+  externalCharacterFilter,
+  earlierFailures,
+}: SceneBulkTableProps) {
+  const { t } = useTranslation();
+  const queryClient = useQueryClient();
+  const rows = useGridRows({
+    numCols: SCENE_COLUMN_COUNT,
+    minRows,
+    initialTextRows,
+    initialCharIdRows,
+    initialRecordIds: initialSceneIds,
+  });
+  const { textRows, charIdRows } = rows;
+  const gridRef = useRef<GridHandle>(null);
+  // Set by the flush before the project or the window closes, cleared by any edit after it.
+  const flushedForClose = useRef(false);
+  // A scene number or episode was edited: leaving the row puts it in its sorted place.
+  const sortColumnEdited = useRef(false);
+  const [, errorsChanged] = useReducer((n: number) => n + 1, 0);
+  const [saving, setSaving] = useState(false);
+  const [pendingDelete, setPendingDelete] = useState<PendingSceneDelete | null>(null);
+  // The closing dialog keeps its name while it fades out.
+  const shownDelete = useRef<PendingSceneDelete | null>(null);
+  if (pendingDelete) shownDelete.current = pendingDelete;
+
+  const { data: allCharacters = NO_CHARACTERS } = useAllCharacters();
+  const { data: settings } = useProjectSettings();
+  // Locations made by this table's own saves show up in its suggestion lists.
+  const { data: locations = initialLocations } = useLocations();
+  const { data: details = initialDetails } = useAllLocationDetails();
+  const splitChars = settings?.split_character_columns ?? true;
+  const hiddenNames = settings?.hidden_scene_columns ?? NO_HIDDEN;
+  const hiddenColumns = useMemo(() => hiddenColumnIndexes(hiddenNames, splitChars), [hiddenNames, splitChars]);
+
+  const [{ queue, saver }] = useState(() => {
+    const queue = createSaveQueue();
+    const saver = createSceneSaver({
+      store: rows.store,
+      queue,
+      storyDays: existingStoryDays,
+      existingCharMap,
+      calls: {
+        insertSceneAfter,
+        getScene,
+        updateScene,
+        deleteScene,
+        listScenes,
+        reorderScenes,
+        listStoryDays,
+        upsertStoryDay,
+        resolveSceneLocation: (name, detailName) => resolveSceneLocation(name, detailName),
+        assignCharacterToScene: (sceneId, characterId) => assignCharacterToScene(sceneId, characterId),
+        removeCharacterFromScene,
+      },
+      markStale: async (reads: StaleRead[], refetch: boolean) => {
+        for (const read of reads) {
+          await queryClient.invalidateQueries({ queryKey: queryKeys[read], refetchType: refetch ? "active" : "none" });
+        }
+      },
+      onErrorsChange: errorsChanged,
+    });
+    return { queue, saver };
+  });
+
+  const formatLine = ({ row, error }: SaveErrorLine): string => {
+    const rowNumber = (row ?? 0) + 1;
+    if (error.kind === "failed") {
+      const failed = t("setup_save_failed", { error: errorMessage(error.error) });
+      return row === null ? failed : t("setup_row_error", { row: rowNumber, error: failed });
+    }
+    switch (error.problem.kind) {
+      case "blank-number":
+        return t("setup_row_error", { row: rowNumber, error: t("scenes_number_required") });
+      case "shorthand":
+        return t("setup_row_error", { row: rowNumber, error: error.problem.error });
+      case "story-day":
+        return t("setup_story_day_number_error_row", { row: rowNumber });
+    }
+  };
+
+  // Nothing typed is lost: closing the project or the window flushes the
+  // table, and a table that goes (another tab, view or language) saves its
+  // changed rows. A layout effect, so that on the way out the cell being
+  // edited is still there to hand over its value.
+  useLayoutEffect(() => {
+    const release = trackListSaves(SCENE_LIST, queue);
+    const unregister = registerFlush(async () => {
+      gridRef.current?.commitEditing();
+      await saver.flushDirtyRows();
+      flushedForClose.current = true;
+    });
+    return () => {
+      unregister();
+      gridRef.current?.commitEditing();
+      if (!flushedForClose.current) {
+        void saver.flushDirtyRows((line) => reportListFailure(SCENE_LIST, formatLine(line)));
+        // Closing the project or the window right after the table went still waits for these saves.
+        const unregisterLate = registerFlush(() => queue.idle());
+        void queue.idle().then(unregisterLate);
+      }
+      release();
+    };
+    // One registration for the table's life.
+  }, []);
+
+  const view = useSceneTableView({
+    getTextRows: rows.getTextRows,
+    getCharIdRows: rows.getCharIdRows,
+    rowCount: textRows.length,
+    externalEpisodeFilter,
+    externalCharacterFilter,
+  });
+  const { rowOrder } = view;
+  const displayIndex = useMemo(() => (rowOrder ? new Map(rowOrder.map((row, i) => [row, i])) : null), [rowOrder]);
+
+  const columnWidths = useSceneColumnWidths();
+  const shorthandWidth = useMemo(() => shorthandColumnWidth(t), [t]);
+  const widths = useMemo(
+    () =>
+      columnWidths.widths.map((width, col) =>
+        col === COL.shorthand && !columnWidths.collapsed.has(col) ? `${shorthandWidth}px` : `${width}px`,
+      ),
+    [columnWidths.widths, columnWidths.collapsed, shorthandWidth],
+  );
+  const headers = useMemo(
+    () =>
+      sceneTableColumns.map((column, col) =>
+        col === COL.chars ? t(splitChars ? "scene_principals" : "scene_characters") : t(column.tKey),
+      ),
+    [t, splitChars],
+  );
+
+  const locationNames = useMemo(() => locations.map((location) => location.name), [locations]);
+  const detailOptions = useMemo(() => detailOptionsByLocation(locations, details), [locations, details]);
+  const characterTypes = useMemo(
+    () => new Map(allCharacters.map((character) => [character.id, character.character_type])),
+    [allCharacters],
+  );
+  const columnTypes = (col: number): readonly CharacterType[] | null =>
+    !splitChars && col === COL.chars ? null : (sceneTableColumns[col].charTypes ?? null);
+
+  // Staging of characters for copying (Shift+badge, double click) and the copy buffer.
+  const [staging, setStaging] = useState<Staging | null>(null);
+  const copyBuffer = useRef<number[] | null>(null);
+  const badgeJustPressed = useRef<number | null>(null);
+  // Staged ids that left their row's list are no longer staged.
+  const stagedIds = useMemo(() => {
+    if (!staging) return undefined;
+    const present = new Set(charIdRows[staging.row] ?? NO_IDS);
+    return new Set([...staging.ids].filter((id) => present.has(id)));
+  }, [staging, charIdRows]);
+
+  const markEdited = () => {
+    flushedForClose.current = false;
+  };
+
+  const setCharIds = (row: number, ids: number[]) => {
+    markEdited();
+    rows.setCharIds(row, ids);
+    void saver.persistCharIds(row);
+  };
+
+  const characterActions = useStableCallbacks<CharacterCellActions>({
+    add: (row, id) => setCharIds(row, [...(rows.getCharIdRows()[row] ?? NO_IDS), id]),
+    remove: (row, id) => setCharIds(row, (rows.getCharIdRows()[row] ?? NO_IDS).filter((other) => other !== id)),
+    shiftClickBadge: (row, id) =>
+      setStaging((current) =>
+        current?.row === row ? { row, ids: toggled(current.ids, id) } : { row, ids: new Set([id]) },
+      ),
+    badgeMouseDown: (id) => {
+      badgeJustPressed.current = id;
+    },
+    stageAll: (row) => setStaging({ row, ids: new Set(rows.getCharIdRows()[row] ?? NO_IDS) }),
+  });
+
+  /** Copied characters merged into rows of a character column; each changed row's characters saved. */
+  const pasteCharacters = (targetRows: readonly number[], col: number, copied: readonly number[]) => {
+    for (const row of targetRows) {
+      const current = rows.getCharIdRows()[row] ?? NO_IDS;
+      const merged = mergeCharacterIds(current, copied, columnTypes(col), (id) => characterTypes.get(id));
+      if (merged.length !== current.length || merged.some((id, i) => id !== current[i])) setCharIds(row, merged);
+    }
+  };
+
+  const onRowChange = (row: number, col: number, value: string) => {
+    if (CHARACTER_COLUMNS.includes(col)) return;
+    markEdited();
+    // Every commit marks the row, so leaving a row only visited saves it again.
+    rows.markDirty(row);
+    if (col === COL.episode || col === COL.sceneNum) sortColumnEdited.current = true;
+    const cells = rows.getTextRows()[row] ?? NO_ROW;
+    if ((cells[col] ?? "") === value) return;
+    rows.updateRow(row, (next) => {
+      // Another place: the old detail does not belong to it.
+      if (col === COL.location && locationMoved(next[COL.location], value)) next[COL.locDetail] = "";
+      next[col] = value;
+    });
+  };
+
+  const onBatchChange = (changes: CellChange[]) => {
+    markEdited();
+    const batch = sceneBatch(changes, rows.getTextRows());
+    const touched = [...new Set(batch.map((change) => change.row))];
+    for (const row of touched) rows.markDirty(row);
+    rows.applyTextChanges(batch);
+    saver.saveRows(touched);
+  };
+
+  // One change handler per row and column, so cells keep them while rows stay
+  // in place; dropped when a row comes or goes, since indexes shift then.
+  const handlers = useRef<{ count: number; map: Map<string, (value: string) => void> }>({ count: -1, map: new Map() });
+  if (handlers.current.count !== textRows.length) handlers.current = { count: textRows.length, map: new Map() };
+  const changeOf = (row: number, col: number) => {
+    const key = `${row}:${col}`;
+    let handler = handlers.current.map.get(key);
+    if (!handler) {
+      handler = (value: string) => onRowChangeStable(row, col, value);
+      handlers.current.map.set(key, handler);
+    }
+    return handler;
+  };
+  const onRowChangeStable = useStableCallback(onRowChange);
+
+  const rowAbove = (row: number): number | undefined => {
+    const display = displayIndex ? (displayIndex.get(row) ?? -1) : row;
+    if (display <= 0) return undefined;
+    return rowOrder ? rowOrder[display - 1] : display - 1;
+  };
+  const getSuggestion = (row: number, col: number) => {
+    const current = rows.getTextRows();
+    const above = rowAbove(row);
+    return sceneSuggestion(current[row], above === undefined ? undefined : current[above], col);
+  };
+
+  const renderCell = (row: number, col: number): ReactNode | undefined => {
+    const cells = textRows[row] ?? NO_ROW;
+    switch (col) {
+      case COL.shorthand:
+        return (
+          <ShorthandCell
+            value={cells[col] ?? ""}
+            onChange={changeOf(row, col)}
+            rowIndex={row}
+            colIndex={col}
+            placeholder={getSuggestion(row, col)}
+          />
+        );
+      case COL.location:
+        return (
+          // Tab out of a typed location commits it first, so that the detail
+          // beside it is enabled in time to take the focus.
+          <div
+            className="contents"
+            onKeyDownCapture={(event) => {
+              if (event.key === "Tab" && !event.shiftKey && event.target instanceof HTMLTextAreaElement) {
+                onRowChange(row, col, event.target.value);
+              }
+            }}
+          >
+            <SuggestCell
+              value={cells[col] ?? ""}
+              onChange={changeOf(row, col)}
+              rowIndex={row}
+              colIndex={col}
+              options={locationNames}
+              placeholder={getSuggestion(row, col)}
+            />
+          </div>
+        );
+      case COL.locDetail: {
+        const location = cells[COL.location] ?? "";
+        return (
+          <SuggestCell
+            value={cells[col] ?? ""}
+            onChange={changeOf(row, col)}
+            rowIndex={row}
+            colIndex={col}
+            options={detailOptions.get(locationKey(location)) ?? NO_HIDDEN}
+            placeholder={getSuggestion(row, col)}
+            disabled={location.trim() === ""}
+          />
+        );
+      }
+      case COL.chars:
+      case COL.extras: {
+        const types = columnTypes(col);
+        return (
+          <SceneCharacterCell
+            row={row}
+            col={col}
+            allCharacters={allCharacters}
+            selectedIds={charIdRows[row] ?? NO_IDS}
+            allowedTypes={types ?? undefined}
+            staged={staging?.row === row ? stagedIds : undefined}
+            actions={characterActions}
+          />
+        );
+      }
+      case COL.synopsis:
+        return <TextAreaCell value={cells[col] ?? ""} onChange={changeOf(row, col)} rowIndex={row} colIndex={col} />;
+      default:
+        return undefined;
+    }
+  };
+
+  const onRowBlur = (row: number) => {
+    void saver.saveRow(row);
+    if (sortColumnEdited.current) {
+      sortColumnEdited.current = false;
+      view.resort();
+    }
+  };
+
+  const onDeleteRow = (row: number) => {
+    const pending = saver.requestDelete(row);
+    if (pending) setPendingDelete(pending);
+  };
+
+  const handleSave = async () => {
+    gridRef.current?.commitEditing();
+    setSaving(true);
+    const saved = await saver.handleSave();
+    setSaving(false);
+    if (saved) onComplete?.();
+  };
+
+  const renderContext = useMemo(
+    () => ({ textRows, rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars }),
+    [textRows, rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars],
+  );
+  const filledCount = useMemo(() => textRows.filter((cells) => (cells[COL.sceneNum] ?? "").trim() !== "").length, [textRows]);
+  const ownEpisodeList = useMemo(
+    () => (externalEpisodeFilter ? [] : tableEpisodes(textRows)),
+    [externalEpisodeFilter, textRows],
+  );
+  const errorLines = [...(earlierFailures ?? []), ...saver.errorLines().map(formatLine)];
+  const showTools = !externalEpisodeFilter || !externalCharacterFilter;
+
+  return (
+    <BulkEditLayout
+      title={title}
+      subtitle={subtitle}
+      filledCount={filledCount}
+      actionLabel={actionLabel}
+      isSaving={saving}
+      onSave={() => void handleSave()}
+      onBack={onBack}
+      backLabel={backLabel}
+      errors={errorLines}
+    >
+      {showTools && (
+        <div className="flex flex-wrap items-center gap-2 border-b px-4 py-2">
+          {!externalEpisodeFilter && (
+            <EpisodeFilter
+              episodes={ownEpisodeList}
+              selectedEpisodes={view.ownEpisodes}
+              onToggle={(episode) => view.setOwnEpisodes((set) => toggled(set, episode))}
+              onClear={() => view.setOwnEpisodes(new Set())}
+            />
+          )}
+          {!externalCharacterFilter && (
+            <CharacterFilter
+              allCharacters={allCharacters}
+              selectedIds={view.ownCharacters}
+              onToggle={(id) => view.setOwnCharacters((set) => toggled(set, id))}
+              onClear={() => view.setOwnCharacters(new Set())}
+            />
+          )}
+        </div>
+      )}
+      <SpreadsheetGrid
+        gridRef={gridRef}
+        label={title || t("nav_scenes")}
+        headers={headers}
+        rows={textRows}
+        onRowChange={onRowChange}
+        onBatchChange={onBatchChange}
+        renderCell={renderCell}
+        onAddRow={rows.addRow}
+        onDeleteRow={onDeleteRow}
+        minRows={minRows}
+        columnWidths={widths}
+        getSuggestion={getSuggestion}
+        customCols={CHARACTER_COLUMNS}
+        onFillDown={(sourceRow, targetRows, col) =>
+          pasteCharacters(targetRows, col, rows.getCharIdRows()[sourceRow] ?? NO_IDS)
+        }
+        onCustomColSelect={(row, col) => {
+          if (!CHARACTER_COLUMNS.includes(col)) setStaging(null);
+          else if (badgeJustPressed.current !== null) setStaging({ row, ids: new Set([badgeJustPressed.current]) });
+          badgeJustPressed.current = null;
+        }}
+        onCustomColCopy={() => {
+          // Only staged characters are copied: a copy with nothing staged keeps the
+          // earlier copy, so that a paste never empties rows by accident.
+          if (stagedIds && stagedIds.size > 0) copyBuffer.current = [...stagedIds];
+        }}
+        onCustomColPaste={(targetRows, col) => {
+          if (copyBuffer.current) pasteCharacters(targetRows, col, copyBuffer.current);
+        }}
+        collapsedColumns={columnWidths.collapsed}
+        fixedColumns={FIXED_COLUMNS}
+        contentSizedColumns={CONTENT_SIZED_COLUMNS}
+        onColumnCollapseToggle={columnWidths.toggle}
+        onRowBlur={onRowBlur}
+        rowOrder={rowOrder}
+        sortableColumns={SORTABLE_COLUMNS}
+        sortState={view.sort}
+        onToggleSort={view.toggleSort}
+        hiddenColumns={hiddenColumns}
+        extraRowData={charIdRows}
+        renderContext={renderContext}
+      />
+      <ConfirmDeleteDialog
+        open={pendingDelete !== null}
+        onOpenChange={(open) => !open && setPendingDelete(null)}
+        title={t("scenes_delete_title")}
+        onConfirm={() => pendingDelete && void saver.confirmDelete(pendingDelete)}
+      >
+        {t("scenes_delete_body", { name: shownDelete.current?.name ?? "" })}
+      </ConfirmDeleteDialog>
+    </BulkEditLayout>
+  );
+}
+
+/** An object of callbacks whose identity never changes; each calls the latest function. */
+function useStableCallbacks<T extends { [K in keyof T]: (...args: never[]) => unknown }>(callbacks: T): T {
+  const latest = useRef(callbacks);
+  latest.current = callbacks;
+  const [stable] = useState(() => {
+    const wrappers: Record<string, unknown> = {};
+    for (const name of Object.keys(callbacks)) {
+      wrappers[name] = (...args: never[]) => (latest.current[name as keyof T] as (...a: never[]) => unknown)(...args);
+    }
+    return wrappers as T;
+  });
+  return stable;
+}

@@ -1,0 +1,97 @@
+import { describe, expect, it } from "vitest";
+import type { CharacterType } from "../shell/api/types";
+import { COL } from "./scene-table-columns";
+import { detailOptionsByLocation, mergeCharacterIds, sceneBatch, sceneSuggestion } from "./scene-table-edits";
+
+function row(fields: Partial<Record<"num" | "mood" | "loc" | "detail" | "day", string>>) {
+  const cells = Array<string>(10).fill("");
+  cells[COL.sceneNum] = fields.num ?? "";
+  cells[COL.shorthand] = fields.mood ?? "";
+  cells[COL.location] = fields.loc ?? "";
+  cells[COL.locDetail] = fields.detail ?? "";
+  cells[COL.storyDay] = fields.day ?? "";
+  return cells;
+}
+
+describe("suggestions from the row above", () => {
+  const above = row({ num: "12", mood: " EXT/NIGHT ", loc: "Studio ", detail: "Kitchen", day: "3" });
+
+  it.each([
+    ["the next scene number", row({}), COL.sceneNum, "13"],
+    ["the shorthand, trimmed", row({}), COL.shorthand, "EXT/NIGHT"],
+    ["the location", row({}), COL.location, "Studio"],
+    ["the story day", row({}), COL.storyDay, "3"],
+    ["the detail where the locations are the same", row({ loc: " Studio" }), COL.locDetail, "Kitchen"],
+    ["no detail under another location", row({ loc: "Harbour" }), COL.locDetail, undefined],
+    ["no detail without a location", row({}), COL.locDetail, undefined],
+    ["nothing for the synopsis", row({}), COL.synopsis, undefined],
+  ])("%s", (_, current, col, expected) => {
+    expect(sceneSuggestion(current, above, col)).toBe(expected);
+  });
+
+  it.each([
+    ["the first row shown has none", undefined, COL.location],
+    ["a scene number without trailing digits gives none", row({ num: "1A" }), COL.sceneNum],
+    ["a blank cell above gives none", row({ loc: "  " }), COL.location],
+  ])("%s", (_, rowAbove, col) => {
+    expect(sceneSuggestion(row({}), rowAbove, col)).toBeUndefined();
+  });
+});
+
+describe("taking in a pasted or filled batch", () => {
+  const rows = [row({ loc: "Studio", detail: "Kitchen" }), row({ loc: "Studio", detail: "Kitchen" }), row({ loc: "Harbour" })];
+
+  it("a location moved elsewhere without a detail in the batch loses its detail; the same place in other case keeps it", () => {
+    const batch = [
+      { row: 0, col: COL.location, value: "Harbour" },
+      { row: 1, col: COL.location, value: "STUDIO " },
+      { row: 2, col: COL.location, value: "Studio" },
+    ];
+    expect(sceneBatch(batch, rows)).toEqual([...batch, { row: 0, col: COL.locDetail, value: "" }]);
+  });
+
+  it("a batch that sets the detail too keeps its detail; character columns are dropped", () => {
+    const batch = [
+      { row: 0, col: COL.location, value: "Harbour" },
+      { row: 0, col: COL.locDetail, value: "Pier" },
+      { row: 0, col: COL.chars, value: "Anna" },
+      { row: 0, col: COL.extras, value: "Crowd" },
+    ];
+    expect(sceneBatch(batch, rows)).toEqual(batch.slice(0, 2));
+  });
+});
+
+describe("details by location", () => {
+  it("keys by the trimmed lower-case location name, each name once, details of unknown locations left out", () => {
+    const locations = [
+      { id: 1, name: " Studio ", sort_position: 10, notes: null },
+      { id: 2, name: "Harbour", sort_position: 20, notes: null },
+    ];
+    const details = [
+      { id: 10, location_id: 1, name: "Kitchen", sort_position: 10 },
+      { id: 11, location_id: 9, name: "Lost", sort_position: 10 },
+      { id: 12, location_id: 1, name: "Hall", sort_position: 20 },
+      { id: 13, location_id: 2, name: "Pier", sort_position: 10 },
+    ];
+    expect(detailOptionsByLocation(locations, details)).toEqual(
+      new Map([
+        ["studio", ["Kitchen", "Hall"]],
+        ["harbour", ["Pier"]],
+      ]),
+    );
+  });
+});
+
+describe("copied characters into a row", () => {
+  const types: Record<number, CharacterType> = { 1: "principal", 2: "principal", 10: "extra", 11: "stunt", 12: "double" };
+  const typeOf = (id: number) => types[id];
+
+  it.each([
+    ["extras column: the row's extras are replaced, its principals stay", [1, 10], [11, 12, 2], ["extra", "stunt", "double", "stuntdouble"], [1, 11, 12]],
+    ["principals column: the row's extras stay", [1, 10], [2, 11], ["principal"], [10, 2]],
+    ["unknown characters count as the other column's", [99, 10], [], ["extra", "stunt", "double", "stuntdouble"], [99]],
+    ["not split: the copy as it is", [1, 10], [2], null, [2]],
+  ])("%s", (_, rowIds, copied, columnTypes, expected) => {
+    expect(mergeCharacterIds(rowIds, copied, columnTypes as CharacterType[] | null, typeOf)).toEqual(expected);
+  });
+});
