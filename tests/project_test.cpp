@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "db.h"
 
 namespace quillory::testing {
@@ -280,21 +281,8 @@ constexpr int kCommittedDays = 50;
 // Runs the torn writer on `path` until it is inside its transaction, then kills it: the file keeps
 // pages of a write that never committed, and the journal beside it the pages they replaced.
 void crash_inside_a_write(const std::string& path) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execl(QUILLORY_TORN_WRITER_BIN, QUILLORY_TORN_WRITER_BIN, path.c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string line;
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
+  const auto [pid, line] = start_child({QUILLORY_TORN_WRITER_BIN, path});
+  ASSERT_GT(pid, 0);
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -4,44 +4,9 @@
 
 import type { Page } from "@playwright/test";
 import { expect, openApp, type Server } from "./fixtures";
+import type { Character, Costume, CostumeAssignment as Assignment, Scene } from "../../ui/shell/api/types";
 
-export interface Scene {
-  id: number;
-  scene_number: string;
-  story_day_id: number | null;
-  episode: string | null;
-  title: string | null;
-  synopsis: string | null;
-  int_ext: string | null;
-  time_of_day: string | null;
-  location_id: number | null;
-  location_detail_id: number | null;
-}
-
-export interface Character {
-  id: number;
-  role_number: string | null;
-  character_name: string;
-  actor_name: string | null;
-  character_type: string;
-  quantity: number;
-}
-
-export interface Costume {
-  id: number;
-  character_id: number;
-  name: string;
-  description: string | null;
-  notes: string | null;
-}
-
-export interface Assignment {
-  scene_id: number;
-  character_id: number;
-  costume_id: number;
-  notes: string | null;
-  show_in_costume_sheet: boolean;
-}
+export type { Assignment, Character, Costume, Scene };
 
 export interface ContinuityEntry {
   scene: Scene;

@@ -4,18 +4,10 @@
 
 import type { Locator, Page } from "@playwright/test";
 import { type Dialogs, expect, type Server } from "./fixtures";
+import type { Character as CharacterRecord } from "../../ui/shell/api/types";
 import { createProject } from "./helpers";
 
-export interface CharacterRecord {
-  id: number;
-  role_number: string | null;
-  character_name: string;
-  actor_name: string | null;
-  character_type: "principal" | "extra" | "stunt" | "double" | "stuntdouble";
-  quantity: number;
-  sort_position: number | null;
-  notes: string | null;
-}
+export type { CharacterRecord };
 
 export type NewCharacter = Partial<Omit<CharacterRecord, "id">> & { character_name: string };
 

@@ -3,56 +3,9 @@
 
 import type { Page } from "@playwright/test";
 import { expect, openApp, type Server } from "./fixtures";
+import type { Character, Location, LocationDetail, Scene, StoryDay } from "../../ui/shell/api/types";
 
-export interface StoryDay {
-  id: number;
-  day_number: number;
-  title: string | null;
-  date: string | null;
-  notes: string | null;
-}
-
-export interface Scene {
-  id: number;
-  scene_number: string;
-  story_day_id: number | null;
-  position: number;
-  title: string | null;
-  synopsis: string | null;
-  notes: string | null;
-  location_id: number | null;
-  location_detail_id: number | null;
-  int_ext: string | null;
-  time_of_day: string | null;
-  weather: string | null;
-  baseline_condition: string | null;
-  page_count: string | null;
-  shooting_date: string | null;
-  episode: string | null;
-  created_at: string;
-}
-
-export interface Character {
-  id: number;
-  role_number: string | null;
-  character_name: string;
-  actor_name: string | null;
-  character_type: string;
-  quantity: number;
-}
-
-export interface Location {
-  id: number;
-  name: string;
-  sort_position: number | null;
-  notes: string | null;
-}
-
-export interface LocationDetail {
-  id: number;
-  location_id: number;
-  name: string;
-}
+export type { Character, Location, LocationDetail, Scene, StoryDay };
 
 export interface CharacterSpec {
   character_name: string;

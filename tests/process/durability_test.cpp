@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../child_process.h"
 #include "db.h"
 #include "settings.h"
 
@@ -33,27 +34,12 @@ namespace fs = std::filesystem;
 class Server {
  public:
   Server(const fs::path& work_dir, const fs::path& data_dir) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      if (::chdir(work_dir.c_str()) != 0) ::_exit(126);
-      ::execl(QUILLORY_SERVE_BIN, QUILLORY_SERVE_BIN, "--port", "0", "--data-dir", data_dir.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    std::smatch m;
-    if (std::regex_match(line, m, std::regex(R"(Quillory serving at http://127\.0\.0\.1:(\d+)/\?token=(\w+))"))) {
-      port_ = std::stoi(m[1]);
-      token_ = m[2];
-    }
+    const auto child =
+        start_child({QUILLORY_SERVE_BIN, "--port", "0", "--data-dir", data_dir.string()}, work_dir);
+    pid_ = child.pid;
+    const auto address = serving_address(child.first_line);
+    port_ = address.port;
+    token_ = address.token;
   }
   ~Server() { kill(); }
   Server(const Server&) = delete;

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../child_process.h"
 #include "lib.h"
 
 namespace quillory::testing {
@@ -27,29 +28,13 @@ namespace fs = std::filesystem;
 class ServeProcess {
  public:
   explicit ServeProcess(const fs::path& work_dir) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      if (::chdir(work_dir.c_str()) != 0) ::_exit(126);
-      const std::string data_dir = (work_dir / "data").string();
-      ::execl(QUILLORY_SERVE_BIN, QUILLORY_SERVE_BIN, "--port", "0", "--data-dir", data_dir.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    ready_line_ = line;
-    std::smatch m;
-    if (std::regex_match(line, m, std::regex(R"(Quillory serving at http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"))) {
-      port_ = std::stoi(m[1]);
-      token_ = m[2];
-    }
+    const auto child = start_child(
+        {QUILLORY_SERVE_BIN, "--port", "0", "--data-dir", (work_dir / "data").string()}, work_dir);
+    pid_ = child.pid;
+    ready_line_ = child.first_line;
+    const auto address = serving_address(ready_line_);
+    port_ = address.port;
+    token_ = address.token;
   }
   ~ServeProcess() {
     if (pid_ > 0) {

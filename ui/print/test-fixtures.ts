@@ -2,49 +2,18 @@
 // an empty scene, character, day or costume.
 
 import type {
-  Character,
   CharacterContinuity,
   Costume,
   CostumeAssignment,
-  Scene,
   SceneWithCoCharacters,
   StoryDay,
   StoryDayWithScenes,
 } from "../shell/api/types";
+import { makeCharacter, makeScene } from "../shell/api/test-records";
 import { assignmentsBySceneOf, byId, type PrintDocument } from "./page-model";
 
-export const scene = (id: number, fields: Partial<Scene> = {}): Scene => ({
-  id,
-  scene_number: String(id),
-  story_day_id: null,
-  position: id * 10,
-  title: null,
-  synopsis: null,
-  notes: null,
-  location_id: null,
-  location_detail_id: null,
-  int_ext: null,
-  time_of_day: null,
-  weather: null,
-  baseline_condition: null,
-  page_count: null,
-  shooting_date: null,
-  episode: null,
-  created_at: "2025-02-03 10:00:00",
-  ...fields,
-});
-
-export const character = (id: number, fields: Partial<Character> = {}): Character => ({
-  id,
-  role_number: null,
-  character_name: `Character ${id}`,
-  actor_name: null,
-  character_type: "principal",
-  quantity: 1,
-  sort_position: null,
-  notes: null,
-  ...fields,
-});
+export const scene = makeScene;
+export const character = makeCharacter;
 
 export const storyDay = (id: number, fields: Partial<StoryDay> = {}): StoryDay => ({
   id,

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { makeScene } from "../shell/api/test-records";
 import type { Scene, SceneWithCharacters, StoryDay, StoryDayOverview } from "../shell/api/types";
 import {
   collectEpisodes,
@@ -9,25 +10,7 @@ import {
   toggled,
 } from "./episode-filter";
 
-const scene = (id: number, episode: string | null): Scene => ({
-  id,
-  scene_number: String(id),
-  story_day_id: null,
-  position: id * 10,
-  title: null,
-  synopsis: null,
-  notes: null,
-  location_id: null,
-  location_detail_id: null,
-  int_ext: null,
-  time_of_day: null,
-  weather: null,
-  baseline_condition: null,
-  page_count: null,
-  shooting_date: null,
-  episode,
-  created_at: "2026-01-01 00:00:00",
-});
+const scene = (id: number, episode: string | null): Scene => makeScene(id, { episode });
 const entry = (s: Scene): SceneWithCharacters => ({ scene: s, characters: [] });
 const day = (n: number, scenes: Scene[]): StoryDayOverview => ({
   story_day: { id: n, day_number: n, title: null, date: null, notes: null } satisfies StoryDay,

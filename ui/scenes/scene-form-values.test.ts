@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { makeScene } from "../shell/api/test-records";
 import type { Location, LocationDetail, Scene } from "../shell/api/types";
 import {
   detailNamesFor,
@@ -19,25 +20,7 @@ const details: LocationDetail[] = [
   { id: 21, location_id: 2, name: "Pier", sort_position: 10 },
 ];
 
-const emptyScene: Scene = {
-  id: 7,
-  scene_number: "",
-  story_day_id: null,
-  position: 70,
-  title: null,
-  synopsis: null,
-  notes: null,
-  location_id: null,
-  location_detail_id: null,
-  int_ext: null,
-  time_of_day: null,
-  weather: null,
-  baseline_condition: null,
-  page_count: null,
-  shooting_date: null,
-  episode: null,
-  created_at: "2026-01-01 00:00:00",
-};
+const emptyScene: Scene = makeScene(7, { scene_number: "" });
 
 const fullScene: Scene = {
   ...emptyScene,

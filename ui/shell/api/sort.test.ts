@@ -1,46 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { compareEpisodeAndNumber, sortAllCharacters, sortByRoleNumber, sortSceneEntries } from "./sort";
+import { makeCharacter, makeScene } from "./test-records";
 import type { Character, CharacterType, Scene } from "./types";
 
-function scene(id: number, scene_number: string, episode: string | null = null): Scene {
-  return {
-    id,
-    scene_number,
-    episode,
-    story_day_id: null,
-    position: id * 10,
-    title: null,
-    synopsis: null,
-    notes: null,
-    location_id: null,
-    location_detail_id: null,
-    int_ext: null,
-    time_of_day: null,
-    weather: null,
-    baseline_condition: null,
-    page_count: null,
-    shooting_date: null,
-    created_at: "2024-05-01 14:03:22",
-  };
-}
+const scene = (id: number, scene_number: string, episode: string | null = null): Scene =>
+  makeScene(id, { scene_number, episode });
 
-function character(
+const character = (
   id: number,
   character_name: string,
   role_number: string | null,
   character_type: CharacterType = "principal",
-): Character {
-  return {
-    id,
-    character_name,
-    role_number,
-    character_type,
-    actor_name: null,
-    quantity: 1,
-    sort_position: null,
-    notes: null,
-  };
-}
+): Character => makeCharacter(id, { character_name, role_number, character_type });
 
 const ids = (list: { id: number }[]) => list.map((x) => x.id);
 const sceneIds = (list: { scene: Scene }[]) => list.map((x) => x.scene.id);
