@@ -5,20 +5,19 @@
 
 import { useQueryClient } from "@tanstack/react-query";
 import { FileTextIcon } from "lucide-react";
-import { useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
+import { useMemo, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { BulkEditLayout } from "../grid/bulk-edit-layout";
 import type { CellChange } from "../grid/grid-rows";
 import { incrementTrailingNumber } from "../grid/increment-trailing-number";
-import { reportListFailure, trackListSaves } from "../grid/list-saves";
 import { createSaveQueue } from "../grid/save-queue";
 import { type GridHandle, SpreadsheetGrid } from "../grid/spreadsheet-grid";
+import { useFlushOnLeave } from "../grid/use-flush-on-leave";
 import { useGridRows } from "../grid/use-grid-rows";
 import { deleteCharacter, upsertCharacter } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
 import { queryKeys } from "../shell/api/query-keys";
 import type { Character } from "../shell/api/types";
-import { registerFlush } from "../shell/app/pending-writes";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { type CastKind, columnsOf, isRowFilled, ROLE_COL, TYPE_COL } from "./character-columns";
 import { createCharacterSaver, type PendingDelete } from "./character-table-saver";
@@ -72,7 +71,6 @@ export function CharacterBulkTable({
   });
   const gridRef = useRef<GridHandle>(null);
   // Set by the flush before the project or the window closes, cleared by any edit after it.
-  const flushedForClose = useRef(false);
   const [, errorsChanged] = useReducer((n: number) => n + 1, 0);
   const [saving, setSaving] = useState(false);
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
@@ -97,33 +95,14 @@ export function CharacterBulkTable({
     return { queue, saver };
   });
 
-  // Nothing typed is lost: closing the project or the window flushes the
-  // table, and a table that goes (another tab or view) saves its changed rows.
-  // A layout effect, so that on the way out the cell being edited is still
-  // there to hand over its value.
-  useLayoutEffect(() => {
-    if (!autoSave) return;
-    const list = castListName(type);
-    const release = trackListSaves(list, queue);
-    const unregister = registerFlush(async () => {
-      gridRef.current?.commitEditing();
-      await saver.flushDirtyRows();
-      flushedForClose.current = true;
-    });
-    return () => {
-      unregister();
-      gridRef.current?.commitEditing();
-      // After the project closed there is nothing left to write to: the close
-      // flush has written (or shown the failure of) every changed row.
-      if (!flushedForClose.current) {
-        void saver.flushDirtyRows((error) =>
-          reportListFailure(list, t("setup_save_failed", { error: errorMessage(error) })),
-        );
-      }
-      release();
-    };
-    // One registration for the table's life.
-  }, []);
+  const flushedForClose = useFlushOnLeave({
+    enabled: autoSave,
+    list: castListName(type),
+    queue,
+    gridRef,
+    flushDirtyRows: saver.flushDirtyRows,
+    failureText: (error: unknown) => t("setup_save_failed", { error: errorMessage(error) }),
+  });
 
   const headers = useMemo(() => columns.map((column) => t(column.tKey)), [columns, t, i18n.language]);
   const widths = useMemo(() => columns.map((column) => column.width), [columns]);

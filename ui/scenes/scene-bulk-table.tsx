@@ -4,15 +4,15 @@
 // columns; a row's scene id is its record id in the row store.
 
 import { useQueryClient } from "@tanstack/react-query";
-import { type ReactNode, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
+import { type ReactNode, useMemo, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { BulkEditLayout } from "../grid/bulk-edit-layout";
 import type { CellChange } from "../grid/grid-rows";
-import { reportListFailure, trackListSaves } from "../grid/list-saves";
 import { createSaveQueue } from "../grid/save-queue";
 import { type GridHandle, SpreadsheetGrid } from "../grid/spreadsheet-grid";
 import { SuggestCell } from "../grid/suggest-cell";
 import { TextAreaCell } from "../grid/text-area-cell";
+import { useFlushOnLeave } from "../grid/use-flush-on-leave";
 import { useGridRows } from "../grid/use-grid-rows";
 import {
   assignCharacterToScene,
@@ -31,7 +31,6 @@ import { errorMessage } from "../shell/api/errors";
 import { queryKeys } from "../shell/api/query-keys";
 import { useAllCharacters, useAllLocationDetails, useLocations, useProjectSettings } from "../shell/api/read-hooks";
 import type { Character, CharacterType, Location, LocationDetail, StoryDay } from "../shell/api/types";
-import { registerFlush } from "../shell/app/pending-writes";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
 import { CharacterFilter } from "./character-filter";
@@ -134,7 +133,6 @@ export function SceneBulkTable({
   const { textRows, charIdRows } = rows;
   const gridRef = useRef<GridHandle>(null);
   // Set by the flush before the project or the window closes, cleared by any edit after it.
-  const flushedForClose = useRef(false);
   // A scene number or episode was edited: leaving the row puts it in its sorted place.
   const sortColumnEdited = useRef(false);
   const [, errorsChanged] = useReducer((n: number) => n + 1, 0);
@@ -199,30 +197,13 @@ export function SceneBulkTable({
     }
   };
 
-  // Nothing typed is lost: closing the project or the window flushes the
-  // table, and a table that goes (another tab, view or language) saves its
-  // changed rows. A layout effect, so that on the way out the cell being
-  // edited is still there to hand over its value.
-  useLayoutEffect(() => {
-    const release = trackListSaves(SCENE_LIST, queue);
-    const unregister = registerFlush(async () => {
-      gridRef.current?.commitEditing();
-      await saver.flushDirtyRows();
-      flushedForClose.current = true;
-    });
-    return () => {
-      unregister();
-      gridRef.current?.commitEditing();
-      if (!flushedForClose.current) {
-        void saver.flushDirtyRows((line) => reportListFailure(SCENE_LIST, formatLine(line)));
-        // Closing the project or the window right after the table went still waits for these saves.
-        const unregisterLate = registerFlush(() => queue.idle());
-        void queue.idle().then(unregisterLate);
-      }
-      release();
-    };
-    // One registration for the table's life.
-  }, []);
+  const flushedForClose = useFlushOnLeave({
+    list: SCENE_LIST,
+    queue,
+    gridRef,
+    flushDirtyRows: saver.flushDirtyRows,
+    failureText: formatLine,
+  });
 
   const view = useSceneTableView({
     getTextRows: rows.getTextRows,

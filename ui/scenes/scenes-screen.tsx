@@ -323,13 +323,9 @@ function SceneList({
         }}
         title={t("scenes_delete_title")}
         onConfirm={confirmDelete}
+        error={deleteError}
       >
         <p>{t("scenes_delete_body", { name: deleteName })}</p>
-        {deleteError && (
-          <p role="alert" className="mt-2 break-words text-destructive">
-            {deleteError}
-          </p>
-        )}
       </ConfirmDeleteDialog>
     </div>
   );

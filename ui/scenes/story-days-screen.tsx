@@ -182,13 +182,9 @@ export function StoryDaysScreen() {
         }}
         title={t("day_delete_title")}
         onConfirm={confirmDelete}
+        error={deleteError}
       >
         <p>{t("day_delete_body", { number: deleteNumber })}</p>
-        {deleteError && (
-          <p role="alert" className="mt-2 break-words text-destructive">
-            {deleteError}
-          </p>
-        )}
       </ConfirmDeleteDialog>
     </div>
   );

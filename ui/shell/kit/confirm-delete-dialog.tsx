@@ -17,10 +17,12 @@ interface ConfirmDeleteDialogProps {
   title: string;
   onConfirm: () => void;
   children: ReactNode;
+  /** Why the last deletion failed; the dialog stays open to show it. */
+  error?: string | null;
 }
 
 /** Always controlled: the parent owns `open` and the item awaiting deletion. */
-export function ConfirmDeleteDialog({ open, onOpenChange, title, onConfirm, children }: ConfirmDeleteDialogProps) {
+export function ConfirmDeleteDialog({ open, onOpenChange, title, onConfirm, children, error }: ConfirmDeleteDialogProps) {
   const { t } = useTranslation();
   return (
     <AlertDialog open={open} onOpenChange={onOpenChange}>
@@ -29,7 +31,14 @@ export function ConfirmDeleteDialog({ open, onOpenChange, title, onConfirm, chil
           <AlertDialogTitle>{title}</AlertDialogTitle>
           {/* A div, so that a body may hold more than one line of text. */}
           <AlertDialogDescription asChild>
-            <div>{children}</div>
+            <div>
+              {children}
+              {error && (
+                <p role="alert" className="mt-2 break-words text-destructive">
+                  {error}
+                </p>
+              )}
+            </div>
           </AlertDialogDescription>
         </AlertDialogHeader>
         <AlertDialogFooter>
