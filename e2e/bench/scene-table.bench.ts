@@ -146,7 +146,8 @@ test("scene table on the large production", async ({ page, server }) => {
   figures.push({ name: "leaving an edited row to its save answered (get_scene + update_scene)", value: fmtRounds(saves), goal: "<= 50 ms" });
 
   // Sorting all rows by a column, both ways; typing into a sorted table never moves rows.
-  const header = (name: string) => page.getByRole("columnheader", { name, exact: true }).locator("span").first();
+  // By its label: a header's accessible name also holds its collapse handle's label.
+  const header = (name: string) => page.locator(`th > span[title="${name}"]`);
   const sorts: number[] = [];
   for (let round = 0; round < ROUNDS; round++) {
     sorts.push(await clickToPaint(page, header("Story Day"), 'th[aria-sort="ascending"]'));
