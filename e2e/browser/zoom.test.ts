@@ -95,7 +95,8 @@ test.describe("zoom", () => {
     await page.keyboard.press("Control+Digit0");
     expect(await cssZoom(page)).toBe("1");
     await expect.poll(() => stores).toEqual([0.5, null]);
-    expect((await server.readSettings())?.ui_zoom).toBeNull();
+    // The requests are counted as they leave; the file changes once the store is answered.
+    await expect.poll(async () => (await server.readSettings())?.ui_zoom).toBeNull();
   });
 
   test("from 110 % one step down stores null", async ({ page, server }) => {
