@@ -14,7 +14,7 @@
 # close-request helper e2e/desktop/close_window.c (a C compiler with Xlib). Ends with
 # "N passed, N failed".
 source "$(dirname "$0")/lib.sh"
-app=${1:-$root/build/app/quillory}
+app=$(realpath -m "${1:-$root/build/app/quillory}")
 serve=$(dirname "$app")/quillory-serve
 
 needs Xvfb xdotool xclip curl sqlite3

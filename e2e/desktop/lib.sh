@@ -112,6 +112,12 @@ start() {
   done
   return 1
 }
+# start_at_start_screen BINARY: starts it on the start screen, once the page is up: the settings
+# name a last opened project that is gone, and the page's start-up clears that record.
+start_at_start_screen() {
+  write_settings "$work/moved-away/show.db"
+  start "$1" && wait_for "$timeout_s" last_opened_cleared && sleep 1
+}
 window_gone() { ! xdotool getwindowname "$window" >/dev/null 2>&1; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 close_window() { "$closer" "$window"; }
@@ -178,17 +184,33 @@ type_into_dialog() {
   done
   return 1
 }
-# new_project NAME: clicks "New Project" on the start screen, types NAME into the save dialog and
-# confirms it; sets chooser to the dialog's window.
+# new_project_dialog NAME: clicks "New Project" on the start screen, types NAME into the save
+# dialog and confirms it; sets chooser to the dialog's window.
 chooser=""
-new_project() {
+new_project_dialog() {
   click "${new_project_button[@]}"
   wait_for 10 new_dialog "Create New Project" || return 1
   chooser=$dialog
   type_into_dialog "Create New Project" "$chooser" "$1"
 }
+# new_project NAME: the same, and waits until the project "NAME.db" is made and open.
+new_project() { new_project_dialog "$1" && wait_for 10 last_opened_is "$projects/$1.db"; }
 
 # The setup wizard that a new project opens: its two cards, at zoom 1 in the 800 × 600 window.
 empty_project_card=(228 350)
 quick_import_card=(572 350)
-choose_empty_project() { sleep 0.5; click "${empty_project_card[@]}"; }
+# The wizard's heading, which changes when a card has been chosen.
+wizard_heading() { import -window "$window" -crop 300x40+250+166 +repage ppm:- 2>/dev/null | md5sum; }
+# choose_card X Y: clicks a card once the wizard's page is drawn, again if the page stays.
+choose_card() {
+  sleep 0.5
+  local before attempt
+  before=$(wizard_heading)
+  for attempt in 1 2 3; do
+    click "$1" "$2"
+    wait_for 2 eval '[[ $(wizard_heading) != "$before" ]]' && return 0
+  done
+  return 1
+}
+choose_empty_project() { choose_card "${empty_project_card[@]}"; }
+choose_quick_import() { choose_card "${quick_import_card[@]}"; }

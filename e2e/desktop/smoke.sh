@@ -113,7 +113,7 @@ summer=$projects/"Summer Film.db"
 # dialog's title; sets question to it and focuses it.
 question=""
 asks_to_replace() {
-  new_project "$1" || return 1
+  new_project_dialog "$1" || return 1
   wait_for 5 new_dialog "Create New Project" "$chooser" || return 1
   question=$dialog
   focus "$question"
@@ -122,8 +122,8 @@ asks_to_replace() {
 settings_missing "$missing" "Moved away"
 start "$app" && wait_for "$timeout_s" last_opened_cleared
 sleep 1  # the start screen's first paint
-if new_project "Summer Film" && wait_for 10 last_opened_is "$summer"; then
-  choose_empty_project
+if new_project "Summer Film"; then
+  choose_empty_project || fail "\"Empty Project\" in the setup wizard opens the project"
   sleep 1
   shot window-project
   if is_project "$summer" && [[ ! -e $projects/"Summer Film" ]] && grep -qF '"title": "Summer Film"' "$settings"; then
