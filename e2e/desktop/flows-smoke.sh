@@ -8,7 +8,9 @@
 #   - a character's continuity list printed through GTK's print dialog to a PDF file, the dialog
 #     first cancelled (the next click opens it again at once), then held open longer than the
 #     page's 5-second fallback: the PDF is light, portrait, three pages, every scene printed once
-#     and no row split across two pages; the interface is dark again afterwards.
+#     and no row split across two pages; the interface is dark again afterwards;
+#   - the overview exported as PDF through GTK's save dialog under a name typed without extension:
+#     the file gets ".pdf" and is a landscape PDF.
 # The application has no test hook: the page is driven with the mouse and keyboard (XTEST), results
 # are read from the project files, settings.json and the printed PDF.
 #
@@ -205,6 +207,33 @@ if [[ -n $print_dialog ]]; then
     shot flows-after-print
     fail "the interface is dark again after printing" "brightness $dark_before before, $dark_after after: $artifacts/flows-after-print.png"
   fi
+fi
+
+# 4. The overview exported as PDF through GTK's save dialog, the proposed name replaced by one
+#    without extension: the shell adds ".pdf", and the file is a landscape PDF.
+exported=$projects/"Harbour Overview.pdf"
+click 78 252  # "Overview" in the sidebar
+sleep 1.5
+click 722 26  # "Export PDF"
+exported_pdf() { [[ -s $exported ]] && pdfinfo "$exported" >/dev/null 2>&1; }
+if wait_for 10 new_dialog "Save PDF"; then
+  focus "$dialog"
+  keys ctrl+a
+  if type_into_dialog "Save PDF" "$dialog" "Harbour Overview" && wait_for 30 exported_pdf; then
+    cp "$exported" "$artifacts/flows-overview.pdf"
+    size=$(pdfinfo "$exported" | awk '/^Page size:/ { print $3, $5 }')
+    if is_below "${size#* }" "${size% *}" && [[ ! -e $projects/"Harbour Overview" ]]; then
+      pass "the overview exported under a name typed without extension is \"Harbour Overview.pdf\", a landscape PDF ($size pt)"
+    else
+      fail "the exported overview is a landscape PDF named with .pdf" "size: $size, folder: $(folder_listing)"
+    fi
+  else
+    shot flows-export root
+    fail "the overview's export writes \"Harbour Overview.pdf\"" "folder: $(folder_listing), screen: $artifacts/flows-export.png"
+  fi
+else
+  shot flows-export root
+  fail "\"Export PDF\" opens the save dialog" "screen: $artifacts/flows-export.png"
 fi
 close_window
 stopped
