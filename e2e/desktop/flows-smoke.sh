@@ -153,13 +153,17 @@ if wait_for 10 print_dialog_shows; then
     pass "a cancelled print dialog leaves the print button working: the next click opens the dialog at once"
   else
     fail "the print button opens the dialog again at once after a cancel"
+    sleep 3
+    click "${print_button[@]}"
     wait_for 10 print_dialog_shows
   fi
 else
   fail "\"Continuity List\" opens the print dialog" "screen: $artifacts/flows-continuity.png"
 fi
 
-if [[ -n $print_dialog ]]; then
+if [[ -z $print_dialog ]]; then
+  fail "the continuity list is printed" "no print dialog"
+else
   sleep 6  # past the page's fallback time, with the dialog open
   shot flows-print-dialog root
   focus "$print_dialog"
