@@ -11,8 +11,8 @@
 #   - Ctrl+= typed into the window zooms it and the page stores the factor in settings.json;
 #   - a close request (as a window manager sends it) closes the window at once when the page has
 #     nothing to settle;
-#   - "Summer Film" typed into the real GTK save dialog of "New Project" creates "Summer Film.db",
-#     and the same name again asks before replacing that file: Cancel keeps it, Replace replaces it;
+#   - "Summer Film" typed into the real GTK save dialog of "New Project" creates "Summer Film.db"
+#     ("Empty Project" in the setup wizard then opens it), and the same name again asks before replacing that file: Cancel keeps it, Replace replaces it;
 #   - with `quillory-fixture` (the same shell serving e2e/desktop/fixture-page/ in place of the
 #     interface): a page whose close hook never settles is closed after the shell's time limit, a
 #     second close request does not call the hook again, and a page without the hook closes at once;
