@@ -81,7 +81,7 @@ sleep 0.3
 shot grid-table
 
 # 2. Copy: the role numbers of both rows (Shift+ArrowDown grows the selection), Ctrl+C.
-printf 'before' | xclip -selection clipboard
+printf 'before' | xclip -selection clipboard 2>/dev/null  # xclip serves the text until the X server goes
 keys shift+Down ctrl+c
 sleep 0.5
 copied=$(xclip -o -selection clipboard 2>/dev/null)
@@ -92,7 +92,7 @@ else
 fi
 
 # 3. Paste: a block from a spreadsheet with an empty line inside, into the third row.
-printf '7\tCleo\tCleo Actor\n\n9\tDora\t\n' | xclip -selection clipboard
+printf '7\tCleo\tCleo Actor\n\n9\tDora\t\n' | xclip -selection clipboard 2>/dev/null
 keys Return Return ctrl+v
 pasted() { [[ $(names) == *"7|Cleo|Cleo Actor;9|Dora|;"* ]]; }
 wait_for "$timeout_s" pasted
