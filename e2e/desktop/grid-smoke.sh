@@ -13,62 +13,21 @@
 # Needs Xvfb, xdotool, xclip, curl, sqlite3, quillory-serve beside the application, and the
 # close-request helper e2e/desktop/close_window.c (a C compiler with Xlib). Ends with
 # "N passed, N failed".
-set -uo pipefail
-
-root=$(cd "$(dirname "$0")/../.." && pwd)
-app=${1:-$root/build/app/quillory}
+source "$(dirname "$0")/lib.sh"
+app=$(realpath -m "${1:-$root/build/app/quillory}")
 serve=$(dirname "$app")/quillory-serve
-artifacts=${QUILLORY_SMOKE_ARTIFACTS:-$root/build/desktop-smoke}
-timeout_s=${QUILLORY_SMOKE_TIMEOUT:-45}
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   - $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL - $1"; [[ -n ${2:-} ]] && echo "       $2"; }
-finish() {
-  echo "$passed passed, $failed failed"
-  [[ $failed -eq 0 ]]
-  exit $?
-}
-
-for tool in Xvfb xdotool xclip curl sqlite3; do
-  command -v "$tool" >/dev/null || { fail "tool $tool is installed"; finish; }
-done
+needs Xvfb xdotool xclip curl sqlite3
 [[ -x $app ]] || { fail "the application is built ($app)"; finish; }
 [[ -x $serve ]] || { fail "the loopback front is built ($serve)"; finish; }
-
-work=$(mktemp -d)
-mkdir -p "$artifacts"
-# A picture of the window at a step, for looking into a failure.
-shot() { command -v import >/dev/null && import -window "$window" "$artifacts/grid-$1.png" 2>/dev/null; }
-app_pid=""
-xvfb_pid=""
-serve_pid=""
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $serve_pid ]] && kill "$serve_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Polls a condition (a shell function) for up to the time limit.
-wait_for() {
-  local _
-  for _ in $(seq 1 $((timeout_s * 4))); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  return 1
-}
+build_closer
 
 # 1. A project with two principals, made through the commands.
 project=$work/show.db
 "$serve" --port 0 --data-dir "$work/serve-data" >"$work/serve.log" 2>&1 &
 serve_pid=$!
 serve_ready() { grep -q '^Quillory serving at ' "$work/serve.log"; }
-if ! wait_for serve_ready; then
+if ! wait_for "$timeout_s" serve_ready; then
   fail "the loopback front starts" "$(cat "$work/serve.log")"
   finish
 fi
@@ -91,88 +50,38 @@ kill "$serve_pid" 2>/dev/null
 wait "$serve_pid" 2>/dev/null
 serve_pid=""
 
-# The close-request helper: xdotool can only destroy a window.
-closer=$work/close_window
-if [[ -f $root/e2e/desktop/close_window.c ]] &&
-  cc -O2 -o "$closer" "$root/e2e/desktop/close_window.c" -lX11 2>"$work/cc.log"; then
-  :
-else
-  closer=""
-fi
-
-# A private X server on a free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-if [[ ! -s $work/display ]]; then
-  fail "Xvfb starts" "$(cat "$work/xvfb.log")"
-  finish
-fi
-export DISPLAY=:$(head -n1 "$work/display")
-
-# Everything the program and GTK write goes to the temporary folder.
-export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
+start_xvfb
 
 # The application reopens the project at start.
-settings_dir=$XDG_DATA_HOME/app.quillory.desktop
-settings=$settings_dir/settings.json
-mkdir -p "$settings_dir"
-cat >"$settings" <<EOF
-{
-  "last_opened_path": "$project",
-  "recent_projects": [
-    {
-      "path": "$project",
-      "title": "Show",
-      "last_opened_at": "1700000000"
-    }
-  ],
-  "pdf_export_path": null,
-  "ui_zoom": null
-}
-EOF
-
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-window=""
-find_window() {
-  window=$(xdotool search --name '^Costume Quillory$' 2>/dev/null | head -n1)
-  [[ -n $window ]] || ! kill -0 "$app_pid" 2>/dev/null
-}
-wait_for find_window
+write_settings "$project" "$project" "Show"
+start "$app"
 if [[ -z $window ]]; then
   fail "the window opens" "$(tail -n 20 "$work/app.log")"
   finish
 fi
 # Reopening the project stamps its recent entry anew: the page is up and the project is open.
 reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
-if ! wait_for reopened; then
-  fail "the page reopens the project" "settings.json: $(tr -d '\n' <"$settings")"
+if ! wait_for "$timeout_s" reopened; then
+  fail "the page reopens the project" "settings.json: $(show "$settings")"
   finish
 fi
 sleep 1
 
 names() { sqlite3 "$project" "SELECT COALESCE(role_number, '') || '|' || character_name || '|' || COALESCE(actor_name, '') FROM character ORDER BY id" | tr '\n' ';'; }
-keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
 
 # To the characters table by the keyboard, as the page lays out its focus order: the sidebar's
 # collapse toggle, Scenes, Story Days, Characters; then on from there: the rest of the sidebar
 # (Costumes, Locations, Overview, Settings, Close Project), the view tab, the cast tab, the two
 # export buttons, and the first cell (the row-number buttons are not in the focus order).
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+focus "$window"
 keys Tab Tab Tab Tab Return
 sleep 1.5
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 sleep 0.3
-shot table
+shot grid-table
 
 # 2. Copy: the role numbers of both rows (Shift+ArrowDown grows the selection), Ctrl+C.
-printf 'before' | xclip -selection clipboard
+printf 'before' | xclip -selection clipboard 2>/dev/null  # xclip serves the text until the X server goes
 keys shift+Down ctrl+c
 sleep 0.5
 copied=$(xclip -o -selection clipboard 2>/dev/null)
@@ -183,11 +92,11 @@ else
 fi
 
 # 3. Paste: a block from a spreadsheet with an empty line inside, into the third row.
-printf '7\tCleo\tCleo Actor\n\n9\tDora\t\n' | xclip -selection clipboard
+printf '7\tCleo\tCleo Actor\n\n9\tDora\t\n' | xclip -selection clipboard 2>/dev/null
 keys Return Return ctrl+v
 pasted() { [[ $(names) == *"7|Cleo|Cleo Actor;9|Dora|;"* ]]; }
-wait_for pasted
-shot pasted
+wait_for "$timeout_s" pasted
+shot grid-pasted
 if pasted; then
   pass "a block pasted from the X clipboard lands row for row and is saved ($(names))"
 else
@@ -198,14 +107,9 @@ fi
 keys Return Tab
 xdotool type --delay 80 "Eve"
 sleep 0.3
-shot typed
-if [[ -z $closer ]]; then
-  fail "the close-request helper builds" "$(cat "$work/cc.log")"
-  finish
-fi
-"$closer" "$window"
-gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-if wait_for gone; then
+shot grid-typed
+close_window
+if wait_for "$timeout_s" app_ended; then
   app_pid=""
   pass "a close request closes the window"
 else

@@ -1,13 +1,18 @@
 import { describe, expect, it, vi } from "vitest";
-import { beginPrintJob, endPrintJobs, PRINT_STYLE_ID, type PrintHost } from "./print-job";
+import { beginPrintJob, endPrintJobs, type Orientation, PRINT_STYLE_ID, type PrintHost, printDocument } from "./print-job";
 
-/** Just enough of a page for a print job: a title, a theme class, a head of style elements, one event and timers. */
-function fakePage(theme: "light" | "dark") {
+/**
+ * Just enough of a page for a print job: a title, a theme class, a head of style elements, one
+ * event, timers, and a host's print call that the test answers (or fails) when it likes.
+ */
+function fakePage(theme: "light" | "dark", { desktop = false } = {}) {
   const classes = new Set<string>([theme]);
   const head: { id: string; textContent: string }[] = [];
   const listeners = new Set<() => void>();
   const timers = new Map<number, () => void>();
   let nextTimer = 1;
+  const printed: Orientation[] = [];
+  const answers: { resolve: () => void; reject: (error: unknown) => void }[] = [];
   const doc = {
     title: "Quillory",
     documentElement: {
@@ -45,6 +50,11 @@ function fakePage(theme: "light" | "dark") {
       return nextTimer++;
     },
     clearTimeout: (id: number) => timers.delete(id),
+    print: (orientation: Orientation) => {
+      printed.push(orientation);
+      return new Promise<void>((resolve, reject) => answers.push({ resolve, reject }));
+    },
+    answersWhenDialogCloses: desktop,
   } as unknown as PrintHost;
   return {
     host,
@@ -54,6 +64,14 @@ function fakePage(theme: "light" | "dark") {
     afterprint: () => [...listeners].forEach((listener) => listener()),
     runTimers: () => [...timers.values()].forEach((handler) => handler()),
     pending: () => ({ listeners: listeners.size, timers: timers.size }),
+    printed,
+    /** The host answers the oldest open print call; awaited, so that the job has heard it. */
+    answer: async (outcome: "closed" | "failed" = "closed") => {
+      const call = answers.shift()!;
+      if (outcome === "closed") call.resolve();
+      else call.reject("a print is already under way");
+      await new Promise((settle) => setTimeout(settle, 0));
+    },
   };
 }
 
@@ -114,5 +132,53 @@ describe("print jobs", () => {
     expect(page.doc.title).toBe("first");
     endFirst();
     expect([page.doc.title, page.theme(), page.styles().length]).toEqual(["Quillory", "dark", 0]);
+  });
+
+  it("hands every job's orientation to the host, so that a portrait job after a landscape one prints portrait", async () => {
+    const page = fakePage("dark", { desktop: true });
+    printDocument({ title: "overview", orientation: "landscape" }, page.host);
+    await page.answer();
+    printDocument({ title: "list", orientation: "portrait" }, page.host);
+    await page.answer();
+    printDocument({ title: "untitled orientation" }, page.host);
+    await page.answer();
+    expect(page.printed).toEqual(["landscape", "portrait", "landscape"]);
+  });
+
+  it("in the desktop window keeps the job while the dialog is open, however long, and ends it when the shell answers", async () => {
+    const page = fakePage("dark", { desktop: true });
+    const onAfterPrint = vi.fn();
+    printDocument({ title: "list", orientation: "portrait", onAfterPrint }, page.host);
+    expect(page.pending()).toEqual({ listeners: 1, timers: 0 });
+    page.runTimers();
+    expect([page.doc.title, page.theme(), onAfterPrint.mock.calls.length]).toEqual(["list", "light", 0]);
+
+    // A cancelled dialog fires no afterprint; the answer alone ends the job, so the next print can start.
+    await page.answer();
+    expect([page.doc.title, page.theme(), page.styles().length]).toEqual(["Quillory", "dark", 0]);
+    expect(onAfterPrint).toHaveBeenCalledOnce();
+    expect(page.pending()).toEqual({ listeners: 0, timers: 0 });
+  });
+
+  it.each([
+    ["the desktop window", true],
+    ["a browser", false],
+  ])("in %s a failed print call ends the job at once", async (_host, desktop) => {
+    const page = fakePage("dark", { desktop });
+    const onAfterPrint = vi.fn();
+    printDocument({ title: "list", onAfterPrint }, page.host);
+    await page.answer("failed");
+    expect([page.doc.title, page.theme()]).toEqual(["Quillory", "dark"]);
+    expect(onAfterPrint).toHaveBeenCalledOnce();
+  });
+
+  it("in a browser keeps the job after the print call has returned, until afterprint or the fallback", async () => {
+    const page = fakePage("dark");
+    const onAfterPrint = vi.fn();
+    printDocument({ title: "list", onAfterPrint }, page.host);
+    await page.answer();
+    expect([page.doc.title, page.theme(), onAfterPrint.mock.calls.length]).toEqual(["list", "light", 0]);
+    page.runTimers();
+    expect(onAfterPrint).toHaveBeenCalledOnce();
   });
 });

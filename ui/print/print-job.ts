@@ -2,7 +2,10 @@
 // has the job's title, a page-size rule and the light theme; afterwards all
 // three go back. The job ends when the page hears `afterprint`, at the latest
 // after a fallback time, or when the host ends it (`endPrintJobs`), whichever
-// comes first, and it ends once.
+// comes first, and it ends once. In the desktop window the shell's print call
+// answers only once its dialog has closed and the page has been handed to the
+// printer: there the job ends with that answer and has no fallback time, which
+// could take the layout away while the dialog is still open.
 
 import { shell } from "../shell/api/shell";
 
@@ -28,7 +31,14 @@ export interface PrintHost {
   removeEventListener(type: "afterprint", listener: () => void): void;
   setTimeout(handler: () => void, ms: number): number;
   clearTimeout(id: number): void;
+  /** Opens the print dialog with the page setup turned as given; settles once the host has answered. */
+  print(orientation: Orientation): Promise<void>;
+  /** The host answers the print call only once its dialog has closed (the desktop window). */
+  answersWhenDialogCloses: boolean;
 }
+
+/** The page runs in the desktop window (WebKitGTK), as the shell itself decides by its message handler. */
+export const printsInDesktopWindow = (): boolean => window.webkit?.messageHandlers?.quillory !== undefined;
 
 const pageHost = (): PrintHost => ({
   document,
@@ -36,6 +46,10 @@ const pageHost = (): PrintHost => ({
   removeEventListener: (type, listener) => window.removeEventListener(type, listener),
   setTimeout: (handler, ms) => window.setTimeout(handler, ms),
   clearTimeout: (id) => window.clearTimeout(id),
+  // Always with the orientation: the desktop window keeps the page setup of the session's last
+  // print otherwise, so a portrait list after a landscape overview would come out landscape.
+  print: (orientation) => shell().print({ orientation }),
+  answersWhenDialogCloses: printsInDesktopWindow(),
 });
 
 const openJobs = new Set<() => void>();
@@ -86,9 +100,12 @@ export function endPrintJobs(): void {
 }
 
 /** Starts a print job and opens the system print dialog once the document's layout is current. */
-export function printDocument(options: PrintJobOptions = {}): () => void {
-  const end = beginPrintJob(options);
-  void document.documentElement.offsetHeight;
-  shell().print();
+export function printDocument(options: PrintJobOptions = {}, host: PrintHost = pageHost()): () => void {
+  const orientation = options.orientation ?? "landscape";
+  const closesWithAnswer = host.answersWhenDialogCloses;
+  const end = beginPrintJob({ ...options, orientation, ...(closesWithAnswer && { fallbackMs: null }) }, host);
+  void host.document.documentElement.offsetHeight;
+  // A failed call opened no dialog, so nothing is left to wait for.
+  void host.print(orientation).then(closesWithAnswer ? end : undefined, end);
   return end;
 }

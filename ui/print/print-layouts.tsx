@@ -1,8 +1,14 @@
 // The continuous layouts that go to the system print dialog: the engine cuts
 // them into pages itself. A costume sheet starts a printed page per story day;
 // rows and costume boxes are never split.
+//
+// WebKitGTK, the desktop window's engine, ignores break-inside on table rows
+// and splits a tall row across two printed pages; it honours it on a table.
+// There every row (a header or costume box together with the row after it)
+// is a table of its own, on the same columns. Elsewhere the rows stay in one
+// table, whose header the engine repeats on every page; WebKit repeats none.
 
-import { useMemo } from "react";
+import { type ReactNode, useMemo } from "react";
 import type { Character, SceneWithCoCharacters, StoryDay, StoryDayWithScenes } from "../shell/api/types";
 import {
   type AssignmentsByScene,
@@ -13,9 +19,11 @@ import {
   type CostumesById,
   type DetailsById,
   type LocationsById,
+  type PrintRow,
   type RowContext,
 } from "./page-model";
-import { PrintColGroup, PrintRows, PrintTableHeader, TopBox } from "./print-rows";
+import { printsInDesktopWindow } from "./print-job";
+import { PrintColGroup, PrintRows, PrintTableHeader, type RowVariant, TopBox } from "./print-rows";
 import { PrintScope, usePrintTexts } from "./print-scope";
 import { documentRoot, pc, printStyles } from "./print-styles";
 import { characterTitle, dayLabel, notesColumnTitle } from "./print-text";
@@ -39,6 +47,41 @@ function useRowContext(props: PrintLayoutProps): RowContext {
   );
 }
 
+/** The rows in unbroken groups: a header or a costume box goes with the row after it. */
+export function unbrokenGroups(rows: readonly PrintRow[]): PrintRow[][] {
+  const groups: PrintRow[][] = [];
+  let open: PrintRow[] = [];
+  for (const row of rows) {
+    open.push(row);
+    if (row.kind === "scene") {
+      groups.push(open);
+      open = [];
+    }
+  }
+  if (open.length > 0) groups.push(open);
+  return groups;
+}
+
+interface RowsTableProps {
+  widths: readonly number[];
+  header: ReactNode;
+  rows: readonly PrintRow[];
+  variant: RowVariant;
+}
+
+function RowsTable({ widths, header, rows, variant }: RowsTableProps) {
+  const groups = useMemo(() => (printsInDesktopWindow() ? unbrokenGroups(rows) : [rows]), [rows]);
+  return groups.map((group, index) => (
+    <table key={index} className={pc("table", groups.length > 1 && "unbroken")}>
+      <PrintColGroup widths={widths} />
+      {index === 0 && header}
+      <tbody>
+        <PrintRows rows={group} variant={variant} />
+      </tbody>
+    </table>
+  ));
+}
+
 function useHeaderTitles(printMode: string): string[] {
   const t = usePrintTexts();
   return [t("continuity_col_scene"), t("print_col_with"), t("continuity_col_synopsis"), notesColumnTitle(t, printMode)];
@@ -55,13 +98,7 @@ function ContinuityListBody(props: PrintLayoutProps) {
         <div style={printStyles.characterName}>{characterTitle(character)}</div>
         {character.actor_name && <div style={printStyles.actorName}>{character.actor_name}</div>}
       </div>
-      <table className={pc("table")}>
-        <PrintColGroup widths={CONTINUITY_COLUMN_WIDTHS} />
-        <PrintTableHeader titles={titles} />
-        <tbody>
-          <PrintRows rows={rows} variant="list" />
-        </tbody>
-      </table>
+      <RowsTable widths={CONTINUITY_COLUMN_WIDTHS} header={<PrintTableHeader titles={titles} />} rows={rows} variant="list" />
     </div>
   );
 }
@@ -141,13 +178,12 @@ function CostumeSheetDayBlock(props: CostumeSheetPrintLayoutProps & { storyDay: 
         {dayLabel(t, props.storyDay)}
       </div>
       <TopBox run={topRun} />
-      <table className={pc("table")}>
-        <PrintColGroup widths={COSTUME_SHEET_COLUMN_WIDTHS} />
-        <PrintTableHeader titles={titles} accentLast />
-        <tbody>
-          <PrintRows rows={rows} variant="costume" />
-        </tbody>
-      </table>
+      <RowsTable
+        widths={COSTUME_SHEET_COLUMN_WIDTHS}
+        header={<PrintTableHeader titles={titles} accentLast />}
+        rows={rows}
+        variant="costume"
+      />
     </div>
   );
 }

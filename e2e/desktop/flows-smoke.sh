@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# Desktop smoke test of whole user flows in the real window (Xvfb), in the dark theme:
+#   - a new project, "Empty Project" in the setup wizard, a scene row typed into the scene table,
+#     the window closed (a close request as a window manager sends it) without leaving the cell:
+#     the row is in the project file;
+#   - a new project through the wizard's "Quick Import": a principal, an extra and a scene typed
+#     into its three steps are in the file, and "Finish" opens the project;
+#   - a character's continuity list printed through GTK's print dialog to a PDF file, the dialog
+#     first cancelled (the next click opens it again at once), then held open longer than the
+#     page's 5-second fallback: the PDF is light, portrait, three pages, every scene printed once
+#     and no row split across two pages; the interface is dark again afterwards;
+#   - the overview exported as PDF through GTK's save dialog under a name typed without extension:
+#     the file gets ".pdf" and is a landscape PDF.
+# The application has no test hook: the page is driven with the mouse and keyboard (XTEST), results
+# are read from the project files, settings.json and the printed PDF.
+#
+#   e2e/desktop/flows-smoke.sh [path/to/quillory]      (default: build/app/quillory)
+# Needs Xvfb, xdotool, ImageMagick's import/convert, sqlite3, poppler's pdfinfo/pdftotext/pdftoppm
+# and a C compiler with Xlib (for the close request). Ends with "N passed, N failed".
+source "$(dirname "$0")/lib.sh"
+app=$(realpath -m "${1:-$root/build/app/quillory}")
+
+needs Xvfb xdotool import convert sqlite3 pdfinfo pdftotext pdftoppm
+[[ -x $app ]] || { fail "the application is built ($app)"; finish; }
+build_closer
+start_xvfb
+# The interface follows the system's appearance; with GTK's dark variant WebKitGTK reports dark.
+export GTK_THEME=Adwaita:dark
+
+scene_rows() {
+  sqlite3 -cmd ".timeout 3000" "$1" "SELECT scene_number || '|' || COALESCE(title, '') || '|' || COALESCE(int_ext, '') || '|' ||
+    COALESCE(time_of_day, '') FROM scene ORDER BY position" | tr '\n' ';'
+}
+characters() {
+  sqlite3 -cmd ".timeout 3000" "$1" "SELECT COALESCE(role_number, '') || '|' || character_name || '|' || COALESCE(actor_name, '') || '|' ||
+    type || '|' || quantity FROM character ORDER BY id" | tr '\n' ';'
+}
+# type_cells TEXT...: types each text into the cell in turn, Tab between them.
+type_cells() {
+  local first=1 text
+  for text; do
+    ((first)) || keys Tab
+    first=0
+    xdotool type --delay 40 "$text"
+  done
+}
+
+# 1. Empty Project; a scene typed into the first row; the window closed from inside the cell.
+ferry=$projects/"Ferry Show.db"
+start_at_start_screen "$app" || { fail "the window opens on the start screen" "$(tail -n 20 "$work/app.log")"; finish; }
+if new_project "Ferry Show" && choose_empty_project; then
+  sleep 0.5
+  click 278 107  # the first row's "Scene #"
+  type_cells 12 Ferry A/N
+  sleep 0.2
+  shot flows-scene-typed
+  close_window
+  if wait_for 10 app_ended && [[ $(scene_rows "$ferry") == "12|Ferry|EXT|NIGHT;" ]]; then
+    pass "\"Empty Project\", a scene typed into the scene table, the window closed from inside the cell: the row is in the file"
+  else
+    fail "a scene typed before the window closed is in the file" "rows: $(scene_rows "$ferry"), screen: $artifacts/flows-scene-typed.png"
+  fi
+else
+  shot flows-empty-project root
+  fail "a new project opens the setup wizard and \"Empty Project\" leaves it" "folder: $(folder_listing), screen: $artifacts/flows-empty-project.png"
+fi
+stopped
+
+# 2. Quick Import: each step's button saves its rows and shows the next step.
+imported=$projects/"Import Show.db"
+continue_button=(735 32)
+start_at_start_screen "$app"
+has_characters() { [[ $(characters "$imported") == "$1" ]]; }
+has_scenes() { [[ $(scene_rows "$imported") == "$1" ]]; }
+if new_project "Import Show" && choose_quick_import; then
+  sleep 0.5
+  click 120 133  # the first row's "Role #"
+  type_cells 3 Cleo "Cleo Actor"
+  click "${continue_button[@]}"
+  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;" && sleep 0.5
+  click 120 133
+  type_cells "" Guests 12
+  click "${continue_button[@]}"
+  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" && sleep 0.5
+  click 116 179  # the first row's "Scene #", below the characters filter
+  type_cells 5 Arrival I/T
+  click "${continue_button[@]}"  # "Finish", in the same place
+  wait_for 10 has_scenes "5|Arrival|INT|DAY;"
+  sleep 0.5
+  shot flows-import-finished
+  # "Close Project" is in the project view only, and leads to the start screen's "New Project".
+  click "${close_project_button[@]}"
+  sleep 1
+  click "${new_project_button[@]}"
+  if wait_for 5 new_dialog "Create New Project" && has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" &&
+    has_scenes "5|Arrival|INT|DAY;"; then
+    pass "\"Quick Import\": the principal, the extra and the scene of its three steps are saved, and \"Finish\" opens the project"
+  else
+    fail "\"Quick Import\" saves its three steps and opens the project" \
+      "characters: $(characters "$imported") scenes: $(scene_rows "$imported") screen: $artifacts/flows-import-finished.png"
+  fi
+  [[ -n $dialog ]] && focus "$dialog" && xdotool key Escape
+else
+  shot flows-quick-import root
+  fail "a new project opens the setup wizard and \"Quick Import\" starts it" "folder: $(folder_listing), screen: $artifacts/flows-quick-import.png"
+fi
+close_window
+stopped
+
+# 3. Printing a continuity list. Anna is in 24 scenes whose synopses run to five lines between
+#    "Begin NN." and "End NN.": nine or ten such rows fill a portrait A4 page, so three pages, and
+#    a row cut by a page break shows as a "Begin" without its "End".
+sql="INSERT INTO character (role_number, character_name, actor_name, type, sort_position) VALUES ('7', 'Anna Berg', 'Maria Lind', 'principal', 1);"
+for n in $(seq -w 1 24); do
+  sql+="INSERT INTO scene (scene_number, position, title, synopsis, int_ext, time_of_day) VALUES ('$((10#$n + 100))', $((10#$n + 1)), 'Harbour',
+    'Begin $n. Anna waits on the pier while the ferry turns in the fog; the crew throws the lines, the gulls circle over the cars, and the captain calls her name twice before she looks up. End $n.', 'EXT', 'DAY');
+    INSERT INTO scene_character (scene_id, character_id) VALUES (last_insert_rowid(), (SELECT id FROM character WHERE character_name = 'Anna Berg'));"
+done
+sqlite3 "$ferry" "$sql" || fail "the print test's scenes are written into the project"
+
+pdf=$projects/output.pdf
+print_dialog=""
+print_dialog_shows() { print_dialog=$(visible_dialogs Print | head -n1); [[ -n $print_dialog ]]; }
+print_dialog_gone() { ! print_dialog_shows; }
+print_button=(498 30)  # "Continuity List" on the character's continuity screen
+# brightness WINDOW|PNG: the mean brightness (0 to 1) of a window or picture.
+brightness() {
+  if [[ -f $1 ]]; then convert "$1" -colorspace Gray -format '%[fx:mean]' info:; else
+    import -window "$1" ppm:- 2>/dev/null | convert - -colorspace Gray -format '%[fx:mean]' info:; fi
+}
+is_below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
+
+write_settings "$ferry" "$ferry" "Ferry Show"
+start "$app"
+reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
+wait_for 15 reopened
+sleep 1
+click 83 138  # "Characters" in the sidebar
+sleep 1
+click 187 98  # the continuity button of the first row: Anna
+sleep 1.5
+shot flows-continuity
+dark_before=$(brightness "$window")
+
+click "${print_button[@]}"
+if wait_for 10 print_dialog_shows; then
+  focus "$print_dialog"
+  xdotool key Escape
+  wait_for 5 print_dialog_gone
+  sleep 0.3
+  click "${print_button[@]}"
+  if wait_for 3 print_dialog_shows; then
+    pass "a cancelled print dialog leaves the print button working: the next click opens the dialog at once"
+  else
+    fail "the print button opens the dialog again at once after a cancel"
+    sleep 3
+    click "${print_button[@]}"
+    wait_for 10 print_dialog_shows
+  fi
+else
+  fail "\"Continuity List\" opens the print dialog" "screen: $artifacts/flows-continuity.png"
+fi
+
+if [[ -z $print_dialog ]]; then
+  fail "the continuity list is printed" "no print dialog"
+else
+  sleep 6  # past the page's fallback time, with the dialog open
+  shot flows-print-dialog root
+  focus "$print_dialog"
+  xdotool key Down  # the first printer: "Print to File"
+  sleep 0.3
+  xdotool key Return
+  printed() { [[ -s $pdf ]] && pdfinfo "$pdf" >/dev/null 2>&1 && print_dialog_gone; }
+  if wait_for 20 printed; then
+    cp "$pdf" "$artifacts/flows-continuity.pdf"
+    pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
+    size=$(pdfinfo "$pdf" | awk '/^Page size:/ { print $3, $5 }')
+    pdftoppm -png -r 30 -f 1 -l 1 "$pdf" "$work/page"
+    light=$(brightness "$(ls "$work"/page*.png | head -n1)")
+    if [[ $pages == 3 ]] && is_below "${size% *}" "${size#* }" && ! is_below "$light" 0.85; then
+      pass "the continuity list prints on three light portrait pages from a dark interface ($size pt, brightness $light; $artifacts/flows-continuity.pdf)"
+    else
+      fail "the continuity list prints on three light portrait pages" "pages: $pages, size: $size, brightness: $light"
+    fi
+    # Every scene once, each row whole on one page.
+    text=$(pdftotext "$pdf" -)
+    missing=""
+    split=""
+    for n in $(seq -w 1 24); do
+      [[ $(grep -o "Begin $n\." <<<"$text" | wc -l) == 1 && $(grep -o "End $n\." <<<"$text" | wc -l) == 1 ]] || missing+=" $n"
+    done
+    for p in $(seq 1 "${pages:-0}"); do
+      on_page=$(pdftotext -f "$p" -l "$p" "$pdf" -)
+      begins=$(grep -oE 'Begin [0-9]+' <<<"$on_page" | grep -oE '[0-9]+' | tr '\n' ' ')
+      ends=$(grep -oE 'End [0-9]+' <<<"$on_page" | grep -oE '[0-9]+' | tr '\n' ' ')
+      [[ $begins == "$ends" ]] || split+=" page $p: begins $begins/ ends $ends;"
+    done
+    if [[ -z $missing && -z $split ]]; then
+      pass "the dialog held open past the fallback time printed the layout: all 24 scenes once, no row split across pages"
+    else
+      fail "every scene is printed once and no row is split" "missing or repeated:${missing:- none}; split:${split:- none}"
+    fi
+  else
+    fail "\"Print to File\" writes the PDF" "folder: $(folder_listing), screen: $artifacts/flows-print-dialog.png"
+  fi
+  sleep 0.5
+  dark_after=$(brightness "$window")
+  if is_below "$dark_after" 0.3; then
+    pass "the interface is dark again after printing (brightness $dark_before before, $dark_after after)"
+  else
+    shot flows-after-print
+    fail "the interface is dark again after printing" "brightness $dark_before before, $dark_after after: $artifacts/flows-after-print.png"
+  fi
+fi
+
+# 4. The overview exported as PDF through GTK's save dialog, the proposed name replaced by one
+#    without extension: the shell adds ".pdf", and the file is a landscape PDF.
+exported=$projects/"Harbour Overview.pdf"
+click 78 252  # "Overview" in the sidebar
+sleep 1.5
+click 722 26  # "Export PDF"
+exported_pdf() { [[ -s $exported ]] && pdfinfo "$exported" >/dev/null 2>&1; }
+if wait_for 10 new_dialog "Save PDF"; then
+  focus "$dialog"
+  keys ctrl+a
+  if type_into_dialog "Save PDF" "$dialog" "Harbour Overview" && wait_for 30 exported_pdf; then
+    cp "$exported" "$artifacts/flows-overview.pdf"
+    size=$(pdfinfo "$exported" | awk '/^Page size:/ { print $3, $5 }')
+    if is_below "${size#* }" "${size% *}" && [[ ! -e $projects/"Harbour Overview" ]]; then
+      pass "the overview exported under a name typed without extension is \"Harbour Overview.pdf\", a landscape PDF ($size pt)"
+    else
+      fail "the exported overview is a landscape PDF named with .pdf" "size: $size, folder: $(folder_listing)"
+    fi
+  else
+    shot flows-export root
+    fail "the overview's export writes \"Harbour Overview.pdf\"" "folder: $(folder_listing), screen: $artifacts/flows-export.png"
+  fi
+else
+  shot flows-export root
+  fail "\"Export PDF\" opens the save dialog" "screen: $artifacts/flows-export.png"
+fi
+close_window
+stopped
+
+finish

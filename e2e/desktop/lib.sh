@@ -1,0 +1,216 @@
+# The common ground of the desktop smoke scripts, sourced by each: the counters and the summary
+# line, a temporary folder for everything the program and GTK write (removed at the end with every
+# process started here), a private X server, the window and the keyboard and mouse through xdotool.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   needs Xvfb xdotool ...         # the tools the script uses
+#   start_xvfb                     # sets DISPLAY
+#   start "$app"                   # the window; sets app_pid and window
+#
+# The application has no test hook: everything is observed from outside (X, the settings file,
+# the project files, the printed files).
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+artifacts=${QUILLORY_SMOKE_ARTIFACTS:-$root/build/desktop-smoke}
+timeout_s=${QUILLORY_SMOKE_TIMEOUT:-45}
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; [[ -n ${2:-} ]] && echo "       $2"; }
+finish() {
+  echo "$passed passed, $failed failed"
+  [[ $failed -eq 0 ]]
+  exit $?
+}
+
+# needs TOOL...: a missing tool ends the script as a failure.
+needs() {
+  local tool
+  for tool; do
+    command -v "$tool" >/dev/null || { fail "tool $tool is installed"; finish; }
+  done
+}
+
+work=$(mktemp -d)
+mkdir -p "$artifacts"
+app_pid=""
+xvfb_pid=""
+serve_pid=""
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $serve_pid ]] && kill "$serve_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Everything the program and GTK write goes to the temporary folder.
+export HOME=$work/home
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+
+settings_dir=$XDG_DATA_HOME/app.quillory.desktop
+settings=$settings_dir/settings.json
+mkdir -p "$settings_dir"
+# The folder the program starts in: GTK's save dialog opens there, "Print to File" writes there.
+projects=$work/projects
+mkdir -p "$projects"
+
+# wait_for SECONDS COMMAND...: polls the command every 0.1 s until it succeeds or the time is up.
+wait_for() {
+  local limit=$1 i
+  shift
+  for i in $(seq 1 $((limit * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+# A close request as a window manager sends it (xdotool can only destroy a window): builds
+# close_window.c into $closer, or ends the script.
+closer=$work/close_window
+build_closer() {
+  needs cc
+  if ! cc -O2 -o "$closer" "$root/e2e/desktop/close_window.c" -lX11 2>"$work/cc.log"; then
+    fail "the close-request helper builds" "$(cat "$work/cc.log")"
+    finish
+  fi
+}
+
+# A private X server on a free display number; sets DISPLAY.
+start_xvfb() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  local _
+  for _ in $(seq 1 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  if [[ ! -s $work/display ]]; then
+    fail "Xvfb starts" "$(cat "$work/xvfb.log")"
+    finish
+  fi
+  export DISPLAY=:$(head -n1 "$work/display")
+}
+
+# start BINARY: starts it in the projects folder and waits for its window; sets app_pid and window.
+start() {
+  (cd "$projects" && exec "$1") >>"$work/app.log" 2>&1 &
+  app_pid=$!
+  window=""
+  local i
+  for i in $(seq 1 $((timeout_s * 4))); do
+    window=$(xdotool search --name '^Costume Quillory$' 2>/dev/null | head -n1)
+    [[ -n $window ]] && return 0
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.25
+  done
+  return 1
+}
+# start_at_start_screen BINARY: starts it on the start screen, once the page is up: the settings
+# name a last opened project that is gone, and the page's start-up clears that record.
+start_at_start_screen() {
+  write_settings "$work/moved-away/show.db"
+  start "$1" && wait_for "$timeout_s" last_opened_cleared && sleep 1
+}
+window_gone() { ! xdotool getwindowname "$window" >/dev/null 2>&1; }
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+close_window() { "$closer" "$window"; }
+# After the window has gone the program ends by itself; one that lingers is stopped.
+stopped() {
+  wait_for 5 app_ended
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
+# click X Y: a click at these coordinates of the window.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# shot NAME: a picture of the window (or the screen, for dialogs) at a step, for looking into a
+# failure; its path is in $artifacts.
+shot() { command -v import >/dev/null && import -window "${2:-$window}" "$artifacts/$1.png" 2>/dev/null; }
+show() { tr -d '\n' <"$1"; }
+
+# write_settings LAST_OPENED [PATH TITLE]...: settings.json naming the last opened project (none
+# for "") and the recent projects given.
+write_settings() {
+  local last=null recent="" sep=""
+  [[ -n $1 ]] && last="\"$1\""
+  shift
+  while (($# >= 2)); do
+    recent+=$(printf '%s    {"path": "%s", "title": "%s", "last_opened_at": "1700000000"}' "$sep" "$1" "$2")
+    sep=$',\n'
+    shift 2
+  done
+  printf '{\n  "last_opened_path": %s,\n  "recent_projects": [\n%s\n  ],\n  "pdf_export_path": null,\n  "ui_zoom": null\n}\n' \
+    "$last" "$recent" >"$settings"
+}
+last_opened_is() { grep -qF "\"last_opened_path\": \"$1\"" "$settings"; }
+last_opened_cleared() { grep -q '"last_opened_path": null' "$settings"; }
+is_project() { [[ $(head -c 15 "$1" 2>/dev/null) == "SQLite format 3" ]]; }
+folder_listing() { ls -A "$projects" | tr '\n' '|'; }
+
+# The coordinates of the start screen's buttons at zoom 1 in the 800 × 600 window.
+new_project_button=(456 234)
+close_project_button=(90 570)
+
+# visible_dialogs TITLE: the visible windows of that title.
+visible_dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+# new_dialog TITLE [KNOWN_ID]: a visible window of that title other than KNOWN_ID; sets dialog.
+dialog=""
+new_dialog() {
+  dialog=$(visible_dialogs "$1" | grep -vxF "${2:-none}" | head -n1)
+  [[ -n $dialog ]]
+}
+dialog_closed() { ! visible_dialogs "$1" | grep -qxF "$2"; }
+# type_into_dialog TITLE ID TEXT: types TEXT into a file dialog and confirms it. An Enter right
+# after the typing goes to GTK's name completion, so it waits a moment, and tries again if the
+# dialog stays.
+type_into_dialog() {
+  focus "$2"
+  xdotool type --delay 20 "$3"
+  sleep 0.5
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key Return
+    wait_for 3 dialog_closed "$1" "$2" && return 0
+  done
+  return 1
+}
+# new_project_dialog NAME: clicks "New Project" on the start screen, types NAME into the save
+# dialog and confirms it; sets chooser to the dialog's window.
+chooser=""
+new_project_dialog() {
+  click "${new_project_button[@]}"
+  wait_for 10 new_dialog "Create New Project" || return 1
+  chooser=$dialog
+  type_into_dialog "Create New Project" "$chooser" "$1"
+}
+# new_project NAME: the same, and waits until the project "NAME.db" is made and open.
+new_project() { new_project_dialog "$1" && wait_for 10 last_opened_is "$projects/$1.db"; }
+
+# The setup wizard that a new project opens: its two cards, at zoom 1 in the 800 × 600 window.
+empty_project_card=(228 350)
+quick_import_card=(572 350)
+# The wizard's heading, which changes when a card has been chosen.
+wizard_heading() { import -window "$window" -crop 300x40+250+166 +repage ppm:- 2>/dev/null | md5sum; }
+# choose_card X Y: clicks a card once the wizard's page is drawn, again if the page stays.
+choose_card() {
+  sleep 0.5
+  local before attempt
+  before=$(wizard_heading)
+  for attempt in 1 2 3; do
+    click "$1" "$2"
+    wait_for 2 eval '[[ $(wizard_heading) != "$before" ]]' && return 0
+  done
+  return 1
+}
+choose_empty_project() { choose_card "${empty_project_card[@]}"; }
+choose_quick_import() { choose_card "${quick_import_card[@]}"; }
