@@ -75,7 +75,7 @@ names() { sqlite3 "$project" "SELECT COALESCE(role_number, '') || '|' || charact
 # export buttons, and the first cell (the row-number buttons are not in the focus order).
 focus "$window"
 keys Tab Tab Tab Tab Return
-sleep 1.5
+sleep 3  # the table must have loaded before the focus walks into it; a busy machine is slow here
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 sleep 0.3
 shot grid-table
@@ -83,8 +83,8 @@ shot grid-table
 # 2. Copy: the role numbers of both rows (Shift+ArrowDown grows the selection), Ctrl+C.
 printf 'before' | xclip -selection clipboard 2>/dev/null  # xclip serves the text until the X server goes
 keys shift+Down ctrl+c
-sleep 0.5
-copied=$(xclip -o -selection clipboard 2>/dev/null)
+copied_block() { copied=$(xclip -o -selection clipboard 2>/dev/null); [[ $copied == $'1\n2' ]]; }
+wait_for 5 copied_block
 if [[ $copied == $'1\n2' ]]; then
   pass "a block copied in the grid is on the X clipboard as tab-separated lines"
 else
