@@ -5,18 +5,22 @@
 // callbacks. Callbacks may change identity on every render; the grid always
 // calls the latest one, and rows only ever see stable wrappers, so a memoised
 // row re-renders only when its own data, its part of the selection, its extra
-// data, the render context or the column sets change.
+// data, the row shown above it (its suggestions), the render context or the
+// column sets change.
 
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ChevronDownIcon, ChevronUpIcon, Trash2Icon } from "lucide-react";
 import {
   type FocusEvent,
+  type FormEvent,
   type MouseEvent as ReactMouseEvent,
   memo,
   type ReactNode,
   type Ref,
+  useDeferredValue,
   useEffect,
   useImperativeHandle,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -71,6 +75,8 @@ export interface SpreadsheetGridProps {
   onCustomColCopy?(rows: number[], col: number): void;
   onCustomColPaste?(rows: number[], col: number): void;
   onRowBlur?(row: number): void;
+  /** The focus came into a row from outside it. */
+  onRowFocus?(row: number): void;
   renderRowNumber?(row: number): ReactNode;
   onDeleteRow?(row: number): void;
   /** Data indexes in display order (the owner's sort and filter); a grid with one counts as sorted. */
@@ -267,7 +273,13 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     [],
   );
 
-  const virtualItems = virtualizer.getVirtualItems();
+  // The rows a scroll brings in are rendered in the background (a deferred,
+  // interruptible render): the scroll's own render stays small, and a save's
+  // answer or a key press is not kept waiting behind the mounting of a screen
+  // of rows. The first rows of an empty grid come at once.
+  const liveItems = virtualizer.getVirtualItems();
+  const deferredItems = useDeferredValue(liveItems);
+  const virtualItems = deferredItems.length === 0 ? liveItems : deferredItems;
   const firstRendered = virtualItems[0]?.index;
   const lastRendered = virtualItems.at(-1)?.index;
 
@@ -380,9 +392,27 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       if (gutterRef.current) gutterRef.current.style.transform = `translateY(${-container.scrollTop}px)`;
     };
     follow();
-    container.addEventListener("scroll", follow, { passive: true });
-    return () => container.removeEventListener("scroll", follow);
+    // Capturing, so it runs before the virtualiser's own listener renders new
+    // rows: read after that, scrollTop would force a layout of the whole table.
+    container.addEventListener("scroll", follow, { passive: true, capture: true });
+    return () => container.removeEventListener("scroll", follow, { capture: true });
   }, []);
+
+  // The gutter starts below the header. Kept up by an observer rather than read
+  // while rendering: a read there lays out the whole table on every render.
+  const hasGutter = !!props.onDeleteRow;
+  useLayoutEffect(() => {
+    const header = headerRowRef.current;
+    if (!header || !hasGutter) return;
+    const place = () => {
+      if (gutterRef.current) gutterRef.current.style.top = `${header.offsetHeight}px`;
+    };
+    place();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(place);
+    observer.observe(header);
+    return () => observer.disconnect();
+  }, [hasGutter]);
 
   const cellAt = (target: EventTarget) => {
     const td = target instanceof Element ? target.closest<HTMLElement>("td[data-col]") : null;
@@ -422,7 +452,12 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
 
   const onBodyFocus = (event: FocusEvent) => {
     const tr = event.target.closest<HTMLElement>("tr[data-index]");
-    if (tr) setFocusedRow(order.dataRowAt(Number(tr.dataset.index)));
+    if (tr) {
+      const row = order.dataRowAt(Number(tr.dataset.index));
+      setFocusedRow(row);
+      const from = event.relatedTarget;
+      if (!(from instanceof Node && tr.contains(from))) latest.current.onRowFocus?.(row);
+    }
     const editor = event.target as HTMLElement;
     if (editor.dataset.row === undefined || editor.dataset.col === undefined) return;
     const col = Number(editor.dataset.col);
@@ -464,7 +499,6 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const paddingTop = virtualItems[0]?.start ?? 0;
   const paddingBottom = virtualItems.length > 0 ? totalHeight - virtualItems.at(-1)!.end : 0;
   const colSpan = layout.visible.length + 1;
-  const headerHeight = headerRowRef.current?.offsetHeight ?? 0;
 
   return (
     <GridContext.Provider value={api}>
@@ -519,6 +553,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     display={item.index}
                     row={row}
                     cells={rows[row] ?? EMPTY_ROW}
+                    above={item.index > 0 ? (rows[order.dataRowAt(item.index - 1)] ?? EMPTY_ROW) : EMPTY_ROW}
                     selected={selectionOf(item.index)}
                     extra={props.extraRowData?.[row]}
                     context={props.renderContext}
@@ -564,7 +599,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                       "absolute left-0.5 flex w-6 items-center justify-center rounded-md text-muted-foreground transition-opacity hover:bg-destructive/10 hover:text-destructive [&_svg]:size-3.5",
                       shown ? "opacity-100" : "pointer-events-none opacity-0",
                     )}
-                    style={{ top: item.start + headerHeight, height: item.size }}
+                    style={{ top: item.start, height: item.size }}
                   >
                     <Trash2Icon />
                   </button>
@@ -636,6 +671,8 @@ interface GridRowProps {
   display: number;
   row: number;
   cells: readonly string[];
+  /** The cells of the row shown above: suggestions come from it. */
+  above: readonly string[];
   selected: ColumnRange | null;
   extra: unknown;
   context: unknown;
@@ -644,6 +681,12 @@ interface GridRowProps {
   /** The owner's latest properties; read, never compared. */
   owner: { current: SpreadsheetGridProps };
 }
+
+// Every cell's editors sit in a form of their own, which is never sent. Editors
+// outside any form are looked at all together by a browser's form filling on
+// every typed letter (Chromium walks every field in the page, ~15 ms with a
+// screen of scene rows); a field in a form is looked at with its own form only.
+const preventSubmit = (event: FormEvent) => event.preventDefault();
 
 const GridRow = memo(function GridRow({ display, row, cells, selected, layout, measure, owner }: GridRowProps) {
   const { renderCell, renderRowNumber, getSuggestion } = owner.current;
@@ -666,15 +709,17 @@ const GridRow = memo(function GridRow({ display, row, cells, selected, layout, m
               isCollapsed && "bg-surface-subtle *:pointer-events-none *:invisible",
             )}
           >
-            {custom ?? (
-              <GridTextCell
-                row={row}
-                col={col}
-                value={cells[col] ?? ""}
-                suggestion={getSuggestion?.(row, col)}
-                collapsed={isCollapsed}
-              />
-            )}
+            <form className="contents" onSubmit={preventSubmit}>
+              {custom ?? (
+                <GridTextCell
+                  row={row}
+                  col={col}
+                  value={cells[col] ?? ""}
+                  suggestion={getSuggestion?.(row, col)}
+                  collapsed={isCollapsed}
+                />
+              )}
+            </form>
           </td>
         );
       })}
