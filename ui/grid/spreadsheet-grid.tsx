@@ -19,6 +19,7 @@ import {
   type Ref,
   useDeferredValue,
   useEffect,
+  useId,
   useImperativeHandle,
   useLayoutEffect,
   useMemo,
@@ -28,7 +29,7 @@ import {
 import { useTranslation } from "react-i18next";
 import { cn } from "../shell/lib/cn";
 import { blockPaste, fillDown, fillValue, type GridFrame, parseClipboardBlock, selectionText } from "./clipboard";
-import { type ActiveEditor, type GridApi, GridContext } from "./grid-context";
+import { type ActiveEditor, type GridApi, GridContext, RowFormContext } from "./grid-context";
 import type { CellChange } from "./grid-rows";
 import { GridTextCell } from "./grid-text-cell";
 import { cellKeyDecision, type DisplayOrder, gridShortcut, navigableColumns, rowBelow } from "./keyboard";
@@ -114,6 +115,7 @@ interface ColumnLayout {
 
 export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const { t } = useTranslation();
+  const gridId = useId();
   const { headers, rows, minRows = 20, rowOrder, sortState, sortableColumns } = props;
   const hidden = props.hiddenColumns ?? NO_COLUMNS;
   const collapsed = props.collapsedColumns ?? NO_COLUMNS;
@@ -560,6 +562,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     layout={layout}
                     measure={virtualizer.measureElement}
                     owner={latest}
+                    formId={`${gridId}-${item.index}`}
                   />
                 );
               })}
@@ -680,36 +683,35 @@ interface GridRowProps {
   measure: (element: Element | null) => void;
   /** The owner's latest properties; read, never compared. */
   owner: { current: SpreadsheetGridProps };
+  formId: string;
 }
 
-// Every cell's editors sit in a form of their own, which is never sent. Editors
-// outside any form are looked at all together by a browser's form filling on
-// every typed letter (Chromium walks every field in the page, ~15 ms with a
-// screen of scene rows); a field in a form is looked at with its own form only.
+// The row's form (see RowFormContext) is never sent.
 const preventSubmit = (event: FormEvent) => event.preventDefault();
 
-const GridRow = memo(function GridRow({ display, row, cells, selected, layout, measure, owner }: GridRowProps) {
+const GridRow = memo(function GridRow({ display, row, cells, selected, layout, measure, owner, formId }: GridRowProps) {
   const { renderCell, renderRowNumber, getSuggestion } = owner.current;
   return (
     <tr ref={measure} data-index={display} className="group/row">
       <td className="border-r border-b bg-surface-subtle px-1 text-center align-middle text-xs text-muted-foreground tabular-nums">
+        <form id={formId} hidden onSubmit={preventSubmit} />
         {renderRowNumber ? renderRowNumber(row) : row + 1}
       </td>
-      {layout.visible.map((col) => {
-        const isCollapsed = layout.collapsed.has(col);
-        const inSelection = !!selected && col >= selected.startCol && col <= selected.endCol;
-        const custom = renderCell?.(row, col);
-        return (
-          <td
-            key={col}
-            data-col={col}
-            className={cn(
-              "relative border-r border-b p-0 align-top",
-              inSelection && !isCollapsed && "bg-accent-subtle",
-              isCollapsed && "bg-surface-subtle *:pointer-events-none *:invisible",
-            )}
-          >
-            <form className="contents" onSubmit={preventSubmit}>
+      <RowFormContext.Provider value={formId}>
+        {layout.visible.map((col) => {
+          const isCollapsed = layout.collapsed.has(col);
+          const inSelection = !!selected && col >= selected.startCol && col <= selected.endCol;
+          const custom = renderCell?.(row, col);
+          return (
+            <td
+              key={col}
+              data-col={col}
+              className={cn(
+                "relative border-r border-b p-0 align-top",
+                inSelection && !isCollapsed && "bg-accent-subtle",
+                isCollapsed && "bg-surface-subtle *:pointer-events-none *:invisible",
+              )}
+            >
               {custom ?? (
                 <GridTextCell
                   row={row}
@@ -719,10 +721,10 @@ const GridRow = memo(function GridRow({ display, row, cells, selected, layout, m
                   collapsed={isCollapsed}
                 />
               )}
-            </form>
-          </td>
-        );
-      })}
+            </td>
+          );
+        })}
+      </RowFormContext.Provider>
     </tr>
   );
 });

@@ -2,7 +2,7 @@ import { ChevronDownIcon } from "lucide-react";
 import { Popover } from "radix-ui";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { cn } from "../shell/lib/cn";
-import { useGrid } from "./grid-context";
+import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
 import { gridEditorClass } from "./grid-text-cell";
 import { matchingOptions, opensOnTyping } from "./suggest";
@@ -26,6 +26,7 @@ interface SuggestCellProps {
  */
 export function SuggestCell({ value, onChange, rowIndex, colIndex, options, placeholder, disabled }: SuggestCellProps) {
   const grid = useGrid();
+  const form = useRowForm();
   const cell = useLocalCellValue(value, rowIndex, onChange);
   const [focused, setFocused] = useState(false);
   const [open, setOpen] = useState(false);
@@ -55,6 +56,7 @@ export function SuggestCell({ value, onChange, rowIndex, colIndex, options, plac
           <textarea
             ref={areaRef}
             rows={1}
+            form={form}
             data-row={rowIndex}
             data-col={colIndex}
             value={cell.local}

@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
 import { cn } from "../shell/lib/cn";
-import { useGrid } from "./grid-context";
+import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
 import { gridEditorClass } from "./grid-text-cell";
 import { useLocalCellValue } from "./use-local-cell-value";
@@ -20,6 +20,7 @@ interface TextAreaCellProps {
  */
 export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder }: TextAreaCellProps) {
   const grid = useGrid();
+  const form = useRowForm();
   const cell = useLocalCellValue(value, rowIndex, onChange);
   const [focused, setFocused] = useState(false);
   const ref = useRef<HTMLTextAreaElement>(null);
@@ -29,6 +30,7 @@ export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder 
     <textarea
       ref={ref}
       rows={1}
+      form={form}
       data-row={rowIndex}
       data-col={colIndex}
       value={cell.local}
