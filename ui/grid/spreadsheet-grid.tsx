@@ -562,7 +562,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     layout={layout}
                     measure={virtualizer.measureElement}
                     owner={latest}
-                    formId={`${gridId}-${item.index}`}
+                    formId={row === focusedRow ? `${gridId}-form` : undefined}
                   />
                 );
               })}
@@ -683,10 +683,11 @@ interface GridRowProps {
   measure: (element: Element | null) => void;
   /** The owner's latest properties; read, never compared. */
   owner: { current: SpreadsheetGridProps };
-  formId: string;
+  /** The focused row's form (see RowFormContext); the other rows have none. */
+  formId: string | undefined;
 }
 
-// The row's form (see RowFormContext) is never sent.
+// The focused row's form (see RowFormContext) is never sent.
 const preventSubmit = (event: FormEvent) => event.preventDefault();
 
 const GridRow = memo(function GridRow({ display, row, cells, selected, layout, measure, owner, formId }: GridRowProps) {
@@ -694,7 +695,7 @@ const GridRow = memo(function GridRow({ display, row, cells, selected, layout, m
   return (
     <tr ref={measure} data-index={display} className="group/row">
       <td className="border-r border-b bg-surface-subtle px-1 text-center align-middle text-xs text-muted-foreground tabular-nums">
-        <form id={formId} hidden onSubmit={preventSubmit} />
+        {formId && <form id={formId} hidden onSubmit={preventSubmit} />}
         {renderRowNumber ? renderRowNumber(row) : row + 1}
       </td>
       <RowFormContext.Provider value={formId}>
