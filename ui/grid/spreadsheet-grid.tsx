@@ -265,6 +265,11 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     },
   }));
 
+  const [headerActions] = useState<HeaderActions>(() => ({
+    sort: (col) => latest.current.onToggleSort?.(col),
+    toggleCollapse: (col) => latest.current.onColumnCollapseToggle?.(col),
+  }));
+
   useImperativeHandle(
     props.gridRef,
     () => ({
@@ -528,10 +533,9 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     collapsed={collapsed.has(col)}
                     sortable={!!sortableColumns?.has(col) && !!props.onToggleSort}
                     sorted={sortedColumn === col ? sortState!.direction : null}
-                    onSort={() => latest.current.onToggleSort?.(col)}
-                    onToggleCollapse={
-                      props.onColumnCollapseToggle ? () => latest.current.onColumnCollapseToggle?.(col) : undefined
-                    }
+                    col={col}
+                    actions={headerActions}
+                    collapsible={!!props.onColumnCollapseToggle}
                   />
                 ))}
               </tr>
@@ -616,17 +620,33 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   );
 }
 
+interface HeaderActions {
+  sort(col: number): void;
+  toggleCollapse(col: number): void;
+}
+
 interface HeaderCellProps {
   label: string;
+  col: number;
   collapsed: boolean;
   sortable: boolean;
   sorted: "asc" | "desc" | null;
-  onSort(): void;
-  onToggleCollapse?(): void;
+  /** Stable: a header cell re-renders only when its own column changes. */
+  actions: HeaderActions;
+  collapsible: boolean;
 }
 
-function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollapse }: HeaderCellProps) {
+const HeaderCell = memo(function HeaderCell({
+  label,
+  col,
+  collapsed,
+  sortable,
+  sorted,
+  actions,
+  collapsible,
+}: HeaderCellProps) {
   const clickable = sortable && !collapsed;
+  const onSort = () => actions.sort(col);
   const SortIcon = sorted === "asc" ? ChevronUpIcon : ChevronDownIcon;
   return (
     <th
@@ -649,7 +669,7 @@ function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollap
         <span className="truncate">{label}</span>
         {sorted && <SortIcon className="size-3.5 shrink-0" />}
       </span>
-      {onToggleCollapse && (
+      {collapsible && (
         // The column-collapse handles are labelled in English in both languages.
         <div
           role="separator"
@@ -658,7 +678,7 @@ function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollap
           title={`Toggle ${label}`}
           onClick={(event) => {
             event.stopPropagation();
-            onToggleCollapse();
+            actions.toggleCollapse(col);
           }}
           className={cn(
             "absolute top-0 z-[2] h-full cursor-pointer hover:bg-accent-subtle",
@@ -668,7 +688,7 @@ function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollap
       )}
     </th>
   );
-}
+});
 
 interface GridRowProps {
   display: number;

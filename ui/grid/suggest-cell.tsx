@@ -1,6 +1,6 @@
 import { ChevronDownIcon } from "lucide-react";
 import { Popover } from "radix-ui";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { cn } from "../shell/lib/cn";
 import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
@@ -24,7 +24,15 @@ interface SuggestCellProps {
  * A one-line cell with a list of options containing the typed text. The list
  * never takes the focus: the keys stay in the cell.
  */
-export function SuggestCell({ value, onChange, rowIndex, colIndex, options, placeholder, disabled }: SuggestCellProps) {
+export const SuggestCell = memo(function SuggestCell({
+  value,
+  onChange,
+  rowIndex,
+  colIndex,
+  options,
+  placeholder,
+  disabled,
+}: SuggestCellProps) {
   const grid = useGrid();
   const form = useRowForm();
   const cell = useLocalCellValue(value, rowIndex, onChange);
@@ -170,4 +178,4 @@ export function SuggestCell({ value, onChange, rowIndex, colIndex, options, plac
       </Popover.Portal>
     </Popover.Root>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { memo, useRef, useState } from "react";
 import { cn } from "../shell/lib/cn";
 import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
@@ -18,7 +18,13 @@ interface TextAreaCellProps {
  * A multi-line cell: while focused it grows to its text, otherwise it fills the
  * row and wraps. Enter never breaks the line; it moves to the row below.
  */
-export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder }: TextAreaCellProps) {
+export const TextAreaCell = memo(function TextAreaCell({
+  value,
+  onChange,
+  rowIndex,
+  colIndex,
+  placeholder,
+}: TextAreaCellProps) {
   const grid = useGrid();
   const form = useRowForm();
   const cell = useLocalCellValue(value, rowIndex, onChange);
@@ -57,4 +63,4 @@ export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder 
       )}
     />
   );
-}
+});
