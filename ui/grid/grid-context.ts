@@ -32,3 +32,16 @@ export function useGrid(): GridApi {
   if (!grid) throw new Error("a grid cell is rendered outside SpreadsheetGrid");
   return grid;
 }
+
+/**
+ * The id of the form the editors of the focused row belong to (through their
+ * `form` attribute); other rows have none. The form is never sent; it is there
+ * for the browser's form filling, which looks at the fields outside any form
+ * all together on every typed letter (Chromium walks every field in the page,
+ * ~15 ms with a screen of scene rows) but at a field in a form with that
+ * form's fields only. One form, not one per row: every form a page gains
+ * costs the form filling a look of its own (~100 ms for a screen of rows).
+ */
+export const RowFormContext = createContext<string | undefined>(undefined);
+
+export const useRowForm = () => useContext(RowFormContext);

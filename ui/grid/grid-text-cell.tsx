@@ -1,6 +1,6 @@
 import { memo } from "react";
 import { cn } from "../shell/lib/cn";
-import { useGrid } from "./grid-context";
+import { useGrid, useRowForm } from "./grid-context";
 import { useLocalCellValue } from "./use-local-cell-value";
 
 interface GridTextCellProps {
@@ -15,6 +15,7 @@ interface GridTextCellProps {
 /** The default cell: one line of text, committed when it loses the focus. */
 export const GridTextCell = memo(function GridTextCell({ row, col, value, suggestion, collapsed }: GridTextCellProps) {
   const grid = useGrid();
+  const form = useRowForm();
   const cell = useLocalCellValue(
     value,
     row,
@@ -24,6 +25,7 @@ export const GridTextCell = memo(function GridTextCell({ row, col, value, sugges
   return (
     <input
       type="text"
+      form={form}
       data-row={row}
       data-col={col}
       value={cell.local}

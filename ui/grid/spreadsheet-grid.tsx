@@ -5,18 +5,23 @@
 // callbacks. Callbacks may change identity on every render; the grid always
 // calls the latest one, and rows only ever see stable wrappers, so a memoised
 // row re-renders only when its own data, its part of the selection, its extra
-// data, the render context or the column sets change.
+// data, the row shown above it (its suggestions), the render context or the
+// column sets change.
 
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ChevronDownIcon, ChevronUpIcon, Trash2Icon } from "lucide-react";
 import {
   type FocusEvent,
+  type FormEvent,
   type MouseEvent as ReactMouseEvent,
   memo,
   type ReactNode,
   type Ref,
+  useDeferredValue,
   useEffect,
+  useId,
   useImperativeHandle,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -24,7 +29,7 @@ import {
 import { useTranslation } from "react-i18next";
 import { cn } from "../shell/lib/cn";
 import { blockPaste, fillDown, fillValue, type GridFrame, parseClipboardBlock, selectionText } from "./clipboard";
-import { type ActiveEditor, type GridApi, GridContext } from "./grid-context";
+import { type ActiveEditor, type GridApi, GridContext, RowFormContext } from "./grid-context";
 import type { CellChange } from "./grid-rows";
 import { GridTextCell } from "./grid-text-cell";
 import { cellKeyDecision, type DisplayOrder, gridShortcut, navigableColumns, rowBelow } from "./keyboard";
@@ -71,6 +76,8 @@ export interface SpreadsheetGridProps {
   onCustomColCopy?(rows: number[], col: number): void;
   onCustomColPaste?(rows: number[], col: number): void;
   onRowBlur?(row: number): void;
+  /** The focus came into a row from outside it. */
+  onRowFocus?(row: number): void;
   renderRowNumber?(row: number): ReactNode;
   onDeleteRow?(row: number): void;
   /** Data indexes in display order (the owner's sort and filter); a grid with one counts as sorted. */
@@ -108,6 +115,7 @@ interface ColumnLayout {
 
 export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const { t } = useTranslation();
+  const gridId = useId();
   const { headers, rows, minRows = 20, rowOrder, sortState, sortableColumns } = props;
   const hidden = props.hiddenColumns ?? NO_COLUMNS;
   const collapsed = props.collapsedColumns ?? NO_COLUMNS;
@@ -257,6 +265,11 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     },
   }));
 
+  const [headerActions] = useState<HeaderActions>(() => ({
+    sort: (col) => latest.current.onToggleSort?.(col),
+    toggleCollapse: (col) => latest.current.onColumnCollapseToggle?.(col),
+  }));
+
   useImperativeHandle(
     props.gridRef,
     () => ({
@@ -267,7 +280,13 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     [],
   );
 
-  const virtualItems = virtualizer.getVirtualItems();
+  // The rows a scroll brings in are rendered in the background (a deferred,
+  // interruptible render): the scroll's own render stays small, and a save's
+  // answer or a key press is not kept waiting behind the mounting of a screen
+  // of rows. The first rows of an empty grid come at once.
+  const liveItems = virtualizer.getVirtualItems();
+  const deferredItems = useDeferredValue(liveItems);
+  const virtualItems = deferredItems.length === 0 ? liveItems : deferredItems;
   const firstRendered = virtualItems[0]?.index;
   const lastRendered = virtualItems.at(-1)?.index;
 
@@ -380,9 +399,27 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       if (gutterRef.current) gutterRef.current.style.transform = `translateY(${-container.scrollTop}px)`;
     };
     follow();
-    container.addEventListener("scroll", follow, { passive: true });
-    return () => container.removeEventListener("scroll", follow);
+    // Capturing, so it runs before the virtualiser's own listener renders new
+    // rows: read after that, scrollTop would force a layout of the whole table.
+    container.addEventListener("scroll", follow, { passive: true, capture: true });
+    return () => container.removeEventListener("scroll", follow, { capture: true });
   }, []);
+
+  // The gutter starts below the header. Kept up by an observer rather than read
+  // while rendering: a read there lays out the whole table on every render.
+  const hasGutter = !!props.onDeleteRow;
+  useLayoutEffect(() => {
+    const header = headerRowRef.current;
+    if (!header || !hasGutter) return;
+    const place = () => {
+      if (gutterRef.current) gutterRef.current.style.top = `${header.offsetHeight}px`;
+    };
+    place();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(place);
+    observer.observe(header);
+    return () => observer.disconnect();
+  }, [hasGutter]);
 
   const cellAt = (target: EventTarget) => {
     const td = target instanceof Element ? target.closest<HTMLElement>("td[data-col]") : null;
@@ -422,7 +459,12 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
 
   const onBodyFocus = (event: FocusEvent) => {
     const tr = event.target.closest<HTMLElement>("tr[data-index]");
-    if (tr) setFocusedRow(order.dataRowAt(Number(tr.dataset.index)));
+    if (tr) {
+      const row = order.dataRowAt(Number(tr.dataset.index));
+      setFocusedRow(row);
+      const from = event.relatedTarget;
+      if (!(from instanceof Node && tr.contains(from))) latest.current.onRowFocus?.(row);
+    }
     const editor = event.target as HTMLElement;
     if (editor.dataset.row === undefined || editor.dataset.col === undefined) return;
     const col = Number(editor.dataset.col);
@@ -464,7 +506,6 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const paddingTop = virtualItems[0]?.start ?? 0;
   const paddingBottom = virtualItems.length > 0 ? totalHeight - virtualItems.at(-1)!.end : 0;
   const colSpan = layout.visible.length + 1;
-  const headerHeight = headerRowRef.current?.offsetHeight ?? 0;
 
   return (
     <GridContext.Provider value={api}>
@@ -492,10 +533,9 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     collapsed={collapsed.has(col)}
                     sortable={!!sortableColumns?.has(col) && !!props.onToggleSort}
                     sorted={sortedColumn === col ? sortState!.direction : null}
-                    onSort={() => latest.current.onToggleSort?.(col)}
-                    onToggleCollapse={
-                      props.onColumnCollapseToggle ? () => latest.current.onColumnCollapseToggle?.(col) : undefined
-                    }
+                    col={col}
+                    actions={headerActions}
+                    collapsible={!!props.onColumnCollapseToggle}
                   />
                 ))}
               </tr>
@@ -519,12 +559,14 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     display={item.index}
                     row={row}
                     cells={rows[row] ?? EMPTY_ROW}
+                    above={item.index > 0 ? (rows[order.dataRowAt(item.index - 1)] ?? EMPTY_ROW) : EMPTY_ROW}
                     selected={selectionOf(item.index)}
                     extra={props.extraRowData?.[row]}
                     context={props.renderContext}
                     layout={layout}
                     measure={virtualizer.measureElement}
                     owner={latest}
+                    formId={row === focusedRow ? `${gridId}-form` : undefined}
                   />
                 );
               })}
@@ -564,7 +606,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                       "absolute left-0.5 flex w-6 items-center justify-center rounded-md text-muted-foreground transition-opacity hover:bg-destructive/10 hover:text-destructive [&_svg]:size-3.5",
                       shown ? "opacity-100" : "pointer-events-none opacity-0",
                     )}
-                    style={{ top: item.start + headerHeight, height: item.size }}
+                    style={{ top: item.start, height: item.size }}
                   >
                     <Trash2Icon />
                   </button>
@@ -578,17 +620,33 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   );
 }
 
+interface HeaderActions {
+  sort(col: number): void;
+  toggleCollapse(col: number): void;
+}
+
 interface HeaderCellProps {
   label: string;
+  col: number;
   collapsed: boolean;
   sortable: boolean;
   sorted: "asc" | "desc" | null;
-  onSort(): void;
-  onToggleCollapse?(): void;
+  /** Stable: a header cell re-renders only when its own column changes. */
+  actions: HeaderActions;
+  collapsible: boolean;
 }
 
-function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollapse }: HeaderCellProps) {
+const HeaderCell = memo(function HeaderCell({
+  label,
+  col,
+  collapsed,
+  sortable,
+  sorted,
+  actions,
+  collapsible,
+}: HeaderCellProps) {
   const clickable = sortable && !collapsed;
+  const onSort = () => actions.sort(col);
   const SortIcon = sorted === "asc" ? ChevronUpIcon : ChevronDownIcon;
   return (
     <th
@@ -611,7 +669,7 @@ function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollap
         <span className="truncate">{label}</span>
         {sorted && <SortIcon className="size-3.5 shrink-0" />}
       </span>
-      {onToggleCollapse && (
+      {collapsible && (
         // The column-collapse handles are labelled in English in both languages.
         <div
           role="separator"
@@ -620,7 +678,7 @@ function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollap
           title={`Toggle ${label}`}
           onClick={(event) => {
             event.stopPropagation();
-            onToggleCollapse();
+            actions.toggleCollapse(col);
           }}
           className={cn(
             "absolute top-0 z-[2] h-full cursor-pointer hover:bg-accent-subtle",
@@ -630,12 +688,14 @@ function HeaderCell({ label, collapsed, sortable, sorted, onSort, onToggleCollap
       )}
     </th>
   );
-}
+});
 
 interface GridRowProps {
   display: number;
   row: number;
   cells: readonly string[];
+  /** The cells of the row shown above: suggestions come from it. */
+  above: readonly string[];
   selected: ColumnRange | null;
   extra: unknown;
   context: unknown;
@@ -643,41 +703,49 @@ interface GridRowProps {
   measure: (element: Element | null) => void;
   /** The owner's latest properties; read, never compared. */
   owner: { current: SpreadsheetGridProps };
+  /** The focused row's form (see RowFormContext); the other rows have none. */
+  formId: string | undefined;
 }
 
-const GridRow = memo(function GridRow({ display, row, cells, selected, layout, measure, owner }: GridRowProps) {
+// The focused row's form (see RowFormContext) is never sent.
+const preventSubmit = (event: FormEvent) => event.preventDefault();
+
+const GridRow = memo(function GridRow({ display, row, cells, selected, layout, measure, owner, formId }: GridRowProps) {
   const { renderCell, renderRowNumber, getSuggestion } = owner.current;
   return (
     <tr ref={measure} data-index={display} className="group/row">
       <td className="border-r border-b bg-surface-subtle px-1 text-center align-middle text-xs text-muted-foreground tabular-nums">
+        {formId && <form id={formId} hidden onSubmit={preventSubmit} />}
         {renderRowNumber ? renderRowNumber(row) : row + 1}
       </td>
-      {layout.visible.map((col) => {
-        const isCollapsed = layout.collapsed.has(col);
-        const inSelection = !!selected && col >= selected.startCol && col <= selected.endCol;
-        const custom = renderCell?.(row, col);
-        return (
-          <td
-            key={col}
-            data-col={col}
-            className={cn(
-              "relative border-r border-b p-0 align-top",
-              inSelection && !isCollapsed && "bg-accent-subtle",
-              isCollapsed && "bg-surface-subtle *:pointer-events-none *:invisible",
-            )}
-          >
-            {custom ?? (
-              <GridTextCell
-                row={row}
-                col={col}
-                value={cells[col] ?? ""}
-                suggestion={getSuggestion?.(row, col)}
-                collapsed={isCollapsed}
-              />
-            )}
-          </td>
-        );
-      })}
+      <RowFormContext.Provider value={formId}>
+        {layout.visible.map((col) => {
+          const isCollapsed = layout.collapsed.has(col);
+          const inSelection = !!selected && col >= selected.startCol && col <= selected.endCol;
+          const custom = renderCell?.(row, col);
+          return (
+            <td
+              key={col}
+              data-col={col}
+              className={cn(
+                "relative border-r border-b p-0 align-top",
+                inSelection && !isCollapsed && "bg-accent-subtle",
+                isCollapsed && "bg-surface-subtle *:pointer-events-none *:invisible",
+              )}
+            >
+              {custom ?? (
+                <GridTextCell
+                  row={row}
+                  col={col}
+                  value={cells[col] ?? ""}
+                  suggestion={getSuggestion?.(row, col)}
+                  collapsed={isCollapsed}
+                />
+              )}
+            </td>
+          );
+        })}
+      </RowFormContext.Provider>
     </tr>
   );
 });

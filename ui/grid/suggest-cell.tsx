@@ -1,8 +1,8 @@
 import { ChevronDownIcon } from "lucide-react";
 import { Popover } from "radix-ui";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { cn } from "../shell/lib/cn";
-import { useGrid } from "./grid-context";
+import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
 import { gridEditorClass } from "./grid-text-cell";
 import { matchingOptions, opensOnTyping } from "./suggest";
@@ -24,8 +24,17 @@ interface SuggestCellProps {
  * A one-line cell with a list of options containing the typed text. The list
  * never takes the focus: the keys stay in the cell.
  */
-export function SuggestCell({ value, onChange, rowIndex, colIndex, options, placeholder, disabled }: SuggestCellProps) {
+export const SuggestCell = memo(function SuggestCell({
+  value,
+  onChange,
+  rowIndex,
+  colIndex,
+  options,
+  placeholder,
+  disabled,
+}: SuggestCellProps) {
   const grid = useGrid();
+  const form = useRowForm();
   const cell = useLocalCellValue(value, rowIndex, onChange);
   const [focused, setFocused] = useState(false);
   const [open, setOpen] = useState(false);
@@ -55,6 +64,7 @@ export function SuggestCell({ value, onChange, rowIndex, colIndex, options, plac
           <textarea
             ref={areaRef}
             rows={1}
+            form={form}
             data-row={rowIndex}
             data-col={colIndex}
             value={cell.local}
@@ -168,4 +178,4 @@ export function SuggestCell({ value, onChange, rowIndex, colIndex, options, plac
       </Popover.Portal>
     </Popover.Root>
   );
-}
+});

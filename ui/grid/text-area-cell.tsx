@@ -1,6 +1,6 @@
-import { useRef, useState } from "react";
+import { memo, useRef, useState } from "react";
 import { cn } from "../shell/lib/cn";
-import { useGrid } from "./grid-context";
+import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
 import { gridEditorClass } from "./grid-text-cell";
 import { useLocalCellValue } from "./use-local-cell-value";
@@ -18,8 +18,15 @@ interface TextAreaCellProps {
  * A multi-line cell: while focused it grows to its text, otherwise it fills the
  * row and wraps. Enter never breaks the line; it moves to the row below.
  */
-export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder }: TextAreaCellProps) {
+export const TextAreaCell = memo(function TextAreaCell({
+  value,
+  onChange,
+  rowIndex,
+  colIndex,
+  placeholder,
+}: TextAreaCellProps) {
   const grid = useGrid();
+  const form = useRowForm();
   const cell = useLocalCellValue(value, rowIndex, onChange);
   const [focused, setFocused] = useState(false);
   const ref = useRef<HTMLTextAreaElement>(null);
@@ -29,6 +36,7 @@ export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder 
     <textarea
       ref={ref}
       rows={1}
+      form={form}
       data-row={rowIndex}
       data-col={colIndex}
       value={cell.local}
@@ -55,4 +63,4 @@ export function TextAreaCell({ value, onChange, rowIndex, colIndex, placeholder 
       )}
     />
   );
-}
+});

@@ -407,6 +407,7 @@ export function SceneBulkTable({
 
   const onRowBlur = (row: number) => {
     void saver.saveRow(row);
+    saver.readRowAhead(null);
     if (sortColumnEdited.current) {
       sortColumnEdited.current = false;
       view.resort();
@@ -426,9 +427,11 @@ export function SceneBulkTable({
     if (saved) onComplete?.();
   };
 
+  // A row's cells read its own texts and the row above it (the suggestions),
+  // which the grid compares itself: an edit re-renders those two rows, not all.
   const renderContext = useMemo(
-    () => ({ textRows, rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars }),
-    [textRows, rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars],
+    () => ({ rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars }),
+    [rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars],
   );
   const filledCount = useMemo(() => textRows.filter((cells) => (cells[COL.sceneNum] ?? "").trim() !== "").length, [textRows]);
   const ownEpisodeList = useMemo(
@@ -505,6 +508,7 @@ export function SceneBulkTable({
         contentSizedColumns={CONTENT_SIZED_COLUMNS}
         onColumnCollapseToggle={columnWidths.toggle}
         onRowBlur={onRowBlur}
+        onRowFocus={saver.readRowAhead}
         rowOrder={rowOrder}
         sortableColumns={SORTABLE_COLUMNS}
         sortState={view.sort}

@@ -338,6 +338,77 @@ describe("saving a row", () => {
   });
 });
 
+describe("the scene read when the focus comes into a row", () => {
+  const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+  /** Leaving a row for a place outside the rows, as the table does it. */
+  const leave = (t: ReturnType<typeof table>, row: number) => {
+    const saved = t.saver.saveRow(row);
+    t.saver.readRowAhead(null);
+    return saved;
+  };
+
+  it("is what the row's save lays its cells over: leaving the row costs only the write", async () => {
+    const backend = new FakeBackend([{ id: 1, scene_number: "4", notes: "Rain machine" }]);
+    const t = table(backend, { rows: [cells({ num: "4" })], ids: [1] });
+    t.saver.readRowAhead(0);
+    expect(backend.log).toEqual(["get_scene 1"]);
+    t.type(0, COL.synopsis, "The ferry leaves.");
+    await leave(t, 0);
+    expect(backend.log).toEqual(["get_scene 1", "update_scene 1"]);
+    expect(backend.scene(1)).toMatchObject({ synopsis: "The ferry leaves.", notes: "Rain machine" });
+  });
+
+  it("waits for a write of the scene under way, so a second save never writes back what the first replaced", async () => {
+    const backend = new FakeBackend([{ id: 1, scene_number: "4" }]);
+    const t = table(backend, { rows: [cells({ num: "4" })], ids: [1] });
+    t.type(0, COL.synopsis, "First");
+    const release = backend.hold("update_scene");
+    const first = leave(t, 0);
+    await flush();
+    t.saver.readRowAhead(0); // the focus comes back while the first save runs
+    expect(backend.log).toEqual(["get_scene 1", "update_scene 1"]);
+    release();
+    await first;
+    expect(backend.log).toEqual(["get_scene 1", "update_scene 1", "get_scene 1"]);
+    t.type(0, COL.title, "Second");
+    await leave(t, 0);
+    expect(backend.log.slice(3)).toEqual(["update_scene 1"]);
+    expect(backend.scene(1)).toMatchObject({ synopsis: "First", title: "Second" });
+  });
+
+  it.each([
+    ["another task started after it", (t: ReturnType<typeof table>) => {
+      t.store.setCharIds(0, [7]);
+      void t.saver.persistCharIds(0);
+    }],
+    ["it was made for another row", (t: ReturnType<typeof table>) => t.saver.readRowAhead(1)],
+  ])("is not used when %s: the save reads the scene again", async (_, meanwhile) => {
+    const backend = new FakeBackend([
+      { id: 1, scene_number: "4" },
+      { id: 2, scene_number: "5" },
+    ]);
+    const t = table(backend, { rows: [cells({ num: "4" }), cells({ num: "5" })], ids: [1, 2] });
+    t.saver.readRowAhead(0);
+    meanwhile(t);
+    t.type(0, COL.synopsis, "Later");
+    const mark = backend.log.length;
+    await leave(t, 0);
+    expect(backend.log.slice(mark).filter((call) => !call.startsWith("assign"))).toEqual(["get_scene 1", "update_scene 1"]);
+    expect(backend.scene(1).synopsis).toBe("Later");
+  });
+
+  it("a failed read is made again by the save", async () => {
+    const backend = new FakeBackend([{ id: 1, scene_number: "4" }]);
+    const t = table(backend, { rows: [cells({ num: "4" })], ids: [1] });
+    backend.failNext("get_scene", "busy");
+    t.saver.readRowAhead(0);
+    t.type(0, COL.synopsis, "Again");
+    await leave(t, 0);
+    expect(backend.log).toEqual(["get_scene 1", "get_scene 1", "update_scene 1"]);
+    expect(t.errors()).toEqual([]);
+  });
+});
+
 describe("a row's characters", () => {
   it("one removed and one added: one remove and one assign call, the overview marked stale", async () => {
     const backend = new FakeBackend([{ id: 1 }]);

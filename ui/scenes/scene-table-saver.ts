@@ -87,6 +87,8 @@ type Anchor = { after: number | null } | { before: number };
 interface WriteOptions {
   /** The whole-table save: a cache of resolved locations, and no reads marked stale per row. */
   cache?: LocationCache;
+  /** A row's own save: the scene may come from the read made when the focus came into the row. */
+  readAhead?: boolean;
 }
 
 type WriteResult =
@@ -123,6 +125,46 @@ export function createSceneSaver(deps: SceneSaverDeps) {
   const charsSlot = (rowKey: RowKey) => `chars:${rowKey}`;
 
   const baselineOf = (rowKey: RowKey) => baselines.get(rowKey) ?? NO_TEXT;
+
+  // Every task of the table goes through here, so a scene read made ahead of
+  // a save knows whether anything was written after it.
+  let started = 0;
+  let running = 0;
+  const enqueue = <T>(slot: string, task: () => Promise<T>): Promise<T> =>
+    queue.enqueue(slot, async () => {
+      started++;
+      running++;
+      try {
+        return await task();
+      } finally {
+        running--;
+        if (running === 0 && queue.waiting() === 0) readAhead();
+      }
+    });
+
+  // The scene of the row the focus is in, read while nothing is written: the
+  // row's save as the user leaves it lays its cells over this read instead of
+  // reading the scene again, as long as no other task started after the read.
+  // The save then costs one round trip; the read is made while the user types.
+  let wantedScene: number | null = null;
+  let ahead: { sceneId: number; read: Promise<Scene>; started: number } | null = null;
+  const readAhead = () => {
+    if (wantedScene === null || running > 0 || queue.waiting() > 0) return;
+    if (ahead?.sceneId === wantedScene && ahead.started === started) return;
+    const read = calls.getScene(wantedScene);
+    // A failed read is read again by the save.
+    read.catch(() => undefined);
+    ahead = { sceneId: wantedScene, read, started };
+  };
+  /** The scene as stored now: the read made ahead when only this task started after it. */
+  const currentScene = (sceneId: number, useAhead: boolean): Promise<Scene> => {
+    const made = ahead;
+    ahead = null;
+    if (useAhead && made?.sceneId === sceneId && made.started === started - 1) {
+      return made.read.catch(() => calls.getScene(sceneId));
+    }
+    return calls.getScene(sceneId);
+  };
 
   // Reads owed a refetch: read once after a run of saves (a pasted block) instead of once per row.
   const owed = new Set<StaleRead>();
@@ -223,7 +265,7 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       // At once, so that a failure further on updates this scene next time instead of inserting again.
       store.setRecordId(now, scene.id);
     } else {
-      scene = await calls.getScene(recordId);
+      scene = await currentScene(recordId, options.readAhead ?? false);
     }
     await calls.updateScene(applyRowEdit(scene, edit, resolved));
     const storedChars = charMap.get(scene.id) ?? [];
@@ -270,62 +312,67 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       setError(slot, rowKey, { kind: "problem", problem });
       return Promise.reject(new RowRefused(problem));
     }
-    return queue
-      .enqueue(slot, async () => {
-        try {
-          const result = await writeRow(rowKey);
-          if (result.kind === "saved") {
-            if (result.location) owed.add("locations").add("allLocationDetails");
-            if (result.createdDays > 0) owed.add("storyDays");
-            if (result.charactersChanged) owed.add("projectOverview");
-            // The scene list is not read again now: the table is not rebuilt under the user's hands.
-            await deps.markStale(["scenes"], false);
-          }
-          return result;
-        } finally {
-          await settleStale();
+    return enqueue(slot, async () => {
+      try {
+        const result = await writeRow(rowKey, { readAhead: true });
+        if (result.kind === "saved") {
+          if (result.location) owed.add("locations").add("allLocationDetails");
+          if (result.createdDays > 0) owed.add("storyDays");
+          if (result.charactersChanged) owed.add("projectOverview");
+          // The scene list is not read again now: the table is not rebuilt under the user's hands.
+          await deps.markStale(["scenes"], false);
         }
-      })
-      .then(
-        (result) => {
-          if (result.kind === "saved") clearError(slot);
-        },
-        (error: unknown) => {
-          setError(slot, rowKey, { kind: "failed", error });
-          throw error;
-        },
-      );
+        return result;
+      } finally {
+        await settleStale();
+      }
+    }).then(
+      (result) => {
+        if (result.kind === "saved") clearError(slot);
+      },
+      (error: unknown) => {
+        setError(slot, rowKey, { kind: "failed", error });
+        throw error;
+      },
+    );
   };
 
   const persistCharIds = (row: number): Promise<void> => {
     const rowKey = store.rowKey(row);
     const slot = charsSlot(rowKey);
-    return queue
-      .enqueue(slot, async () => {
-        const now = store.rowIndex(rowKey);
-        const sceneId = now < 0 ? null : store.getRecordId(now);
-        // A row not saved yet takes its characters with its first save.
-        if (sceneId === null) return;
-        const wanted = store.getCharIdRows()[now] ?? [];
-        if (sameIds(charMap.get(sceneId) ?? [], wanted)) return;
-        try {
-          await syncCharacters(sceneId, wanted);
-        } finally {
-          // Also after a failure: some of the calls may have gone through.
-          owed.add("projectOverview");
-          await settleStale();
-        }
-      })
-      .then(
-        () => clearError(slot),
-        (error: unknown) => {
-          setError(slot, rowKey, { kind: "failed", error });
-          throw error;
-        },
-      );
+    return enqueue(slot, async () => {
+      const now = store.rowIndex(rowKey);
+      const sceneId = now < 0 ? null : store.getRecordId(now);
+      // A row not saved yet takes its characters with its first save.
+      if (sceneId === null) return;
+      const wanted = store.getCharIdRows()[now] ?? [];
+      if (sameIds(charMap.get(sceneId) ?? [], wanted)) return;
+      try {
+        await syncCharacters(sceneId, wanted);
+      } finally {
+        // Also after a failure: some of the calls may have gone through.
+        owed.add("projectOverview");
+        await settleStale();
+      }
+    }).then(
+      () => clearError(slot),
+      (error: unknown) => {
+        setError(slot, rowKey, { kind: "failed", error });
+        throw error;
+      },
+    );
   };
 
   return {
+    /**
+     * The focus came into a row (null: it left the rows): its scene is read now,
+     * or once the writes under way are done, for the save as the user leaves it.
+     */
+    readRowAhead(row: number | null) {
+      wantedScene = row === null ? null : store.getRecordId(row);
+      readAhead();
+    },
+
     /** Saves a row that needs it; failures and refusals land in the error lines. */
     saveRow: (row: number) => saveRow(row).catch(() => undefined),
 
@@ -391,7 +438,7 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       generalErrors = [];
       deps.onErrorsChange();
       try {
-        await queue.enqueue("bulk-save", async () => {
+        await enqueue("bulk-save", async () => {
           await ensureStoryDays(dayMap, numbers, calls);
           const cache: LocationCache = new Map();
           for (const rowKey of keys) await writeRow(rowKey, { cache });
@@ -428,7 +475,7 @@ export function createSceneSaver(deps: SceneSaverDeps) {
     async confirmDelete({ rowKey, sceneId }: PendingSceneDelete): Promise<boolean> {
       const slot = `delete:${sceneId}`;
       try {
-        await queue.enqueue(slot, async () => {
+        await enqueue(slot, async () => {
           await calls.deleteScene(sceneId);
           // The deletion may have pruned locations made for this scene alone.
           await deps.markStale(["scenes", "locations", "allLocationDetails"], true);

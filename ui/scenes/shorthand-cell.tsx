@@ -7,7 +7,7 @@ import { ChevronDownIcon } from "lucide-react";
 import { Popover } from "radix-ui";
 import { memo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useGrid } from "../grid/grid-context";
+import { useGrid, useRowForm } from "../grid/grid-context";
 import { gridEditorClass } from "../grid/grid-text-cell";
 import { useLocalCellValue } from "../grid/use-local-cell-value";
 import { cn } from "../shell/lib/cn";
@@ -32,6 +32,7 @@ export const ShorthandCell = memo(function ShorthandCell({
 }: ShorthandCellProps) {
   const { t } = useTranslation();
   const grid = useGrid();
+  const form = useRowForm();
   const normalise = (text: string) => normalizeShorthand(text, t);
   const commit = (text: string) => onChange(normalise(text));
   const cell = useLocalCellValue(value, rowIndex, commit);
@@ -53,6 +54,7 @@ export const ShorthandCell = memo(function ShorthandCell({
         <input
           ref={inputRef}
           type="text"
+          form={form}
           data-row={rowIndex}
           data-col={colIndex}
           value={cell.local}
