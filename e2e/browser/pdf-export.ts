@@ -1,0 +1,207 @@
+// What the PDF export tests look at: the files (pdfinfo, a page rendered by
+// pdftoppm), the pages as the page drew them just before they were captured
+// (the PDF pages are images, so their footers cannot be read back as text),
+// the status texts the user saw, and what the paginator makes of the same data.
+
+import { execFileSync } from "node:child_process";
+import fs from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import type { Browser, Page } from "@playwright/test";
+import { buildPrintPages, openPrintPages } from "../bench/continuity-harness/build";
+import type { Server } from "./fixtures";
+
+export const today = () => {
+  const now = new Date();
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+};
+
+/** A drawn page: its header and footer lines and all of its text. */
+export interface DrawnPage {
+  header: string;
+  footer: string;
+  text: string;
+}
+
+export interface ExportRecord {
+  /** Each distinct set of pages that stood in the page at once, in order (one per written file). */
+  pageSets: DrawnPage[][];
+  /** The status texts in the order shown. */
+  statuses: string[];
+}
+
+const STATUS = /^(Generating \d+ of \d+…|Generiere \d+ von \d+…|Done|Fertig|Export failed: [\s\S]*)$/;
+
+/**
+ * Watches the page from its first script on: every time the set of export
+ * pages in the document changes, their texts are kept; every status text that
+ * appears is kept. Print layouts (which have no page footer) do not count.
+ */
+export async function recordExports(page: Page) {
+  await page.addInitScript((statusSource: string) => {
+    const status = new RegExp(statusSource);
+    const record = { pageSets: [] as unknown[][], statuses: [] as string[] };
+    (window as unknown as { exportRecord: typeof record }).exportRecord = record;
+    let last = "";
+    const noteText = (text: string | null) => {
+      const trimmed = (text ?? "").trim();
+      if (status.test(trimmed) && record.statuses.at(-1) !== trimmed) record.statuses.push(trimmed);
+    };
+    new MutationObserver((mutations) => {
+      for (const m of mutations) {
+        if (m.type === "characterData") noteText(m.target.textContent);
+        for (const node of m.addedNodes) {
+          if (node.nodeType === Node.TEXT_NODE) noteText(node.textContent);
+          else if (node instanceof Element && !node.querySelector("[data-pdf-section]")) {
+            const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
+            while (walker.nextNode()) noteText(walker.currentNode.textContent);
+          }
+        }
+      }
+      const pages = [...document.querySelectorAll("[data-pdf-section]")]
+        .filter((s) => s.querySelector('[data-print-part="page-footer"]'))
+        .map((s) => ({
+          header: s.querySelector('[data-print-part="page-header"]')?.textContent ?? "",
+          footer: s.querySelector('[data-print-part="page-footer"]')?.textContent ?? "",
+          text: s.textContent ?? "",
+        }));
+      const key = JSON.stringify(pages.map((p) => [p.header, p.footer]));
+      if (pages.length === 0) last = "";
+      else if (key !== last) {
+        last = key;
+        record.pageSets.push(pages);
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  }, STATUS.source);
+}
+
+export const exportRecord = (page: Page) =>
+  page.evaluate(() => (window as unknown as { exportRecord: ExportRecord }).exportRecord);
+
+export interface PdfFacts {
+  pages: number;
+  /** Page size in points, as pdfinfo prints it. */
+  size: string;
+  bytes: number;
+}
+
+export async function pdfFacts(file: string): Promise<PdfFacts> {
+  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+  const pages = Number(/^Pages:\s+(\d+)/m.exec(info)![1]);
+  const size = /^Page size:\s+([\d.]+ x [\d.]+) pts/m.exec(info)![1];
+  await keepForViewing(file);
+  return { pages, size, bytes: (await fs.stat(file)).size };
+}
+
+export const PORTRAIT = "1058.67 x 1496";
+export const LANDSCAPE = "1496 x 1058.67";
+
+/**
+ * One page of the file drawn by pdftoppm at a low resolution: the mean
+ * brightness (0 black to 255 white) and the share of pixels that are not
+ * near-white. A page captured in the dark theme is dark; an empty capture is white.
+ */
+export function renderedPage(file: string, pageNumber = 1): { brightness: number; inked: number } {
+  const ppm = execFileSync("pdftoppm", ["-r", "30", "-f", String(pageNumber), "-l", String(pageNumber), file], {
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  // P6 header: magic, width, height, maximum value, each followed by one blank.
+  let offset = 0;
+  const fields: number[] = [];
+  while (fields.length < 3) {
+    while (/\s/.test(String.fromCharCode(ppm[offset]))) offset++;
+    let end = offset;
+    while (!/\s/.test(String.fromCharCode(ppm[end]))) end++;
+    const word = ppm.subarray(offset, end).toString();
+    if (word !== "P6") fields.push(Number(word));
+    offset = end;
+  }
+  offset++;
+  const [width, height] = fields;
+  let sum = 0;
+  let inked = 0;
+  for (let i = 0; i < width * height; i++) {
+    const p = offset + i * 3;
+    const value = (ppm[p] + ppm[p + 1] + ppm[p + 2]) / 3;
+    sum += value;
+    if (value < 200) inked++;
+  }
+  return { brightness: sum / (width * height), inked: inked / (width * height) };
+}
+
+/** With QUILLORY_KEEP_PDF set to a folder, every checked PDF is copied there to be looked at. */
+async function keepForViewing(file: string) {
+  const dir = process.env.QUILLORY_KEEP_PDF;
+  if (!dir) return;
+  await fs.mkdir(dir, { recursive: true });
+  await fs.copyFile(file, path.join(dir, `${Date.now()}-${path.basename(file)}`));
+}
+
+/** The files in a folder, by name. */
+export async function filesIn(dir: string): Promise<string[]> {
+  try {
+    return (await fs.readdir(dir)).sort();
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code === "ENOENT") return [];
+    throw error;
+  }
+}
+
+export interface PaginatedPage {
+  charIndex: number;
+  pageNumber: number;
+  totalPages: number;
+}
+
+/** The page that lays out exported documents with the interface's own modules, built once per worker. */
+let pagesBuilt: Promise<string> | undefined;
+export function printPagesBuilt(): Promise<string> {
+  pagesBuilt ??= fs.mkdtemp(path.join(os.tmpdir(), "quillory-print-pages-")).then(buildPrintPages);
+  return pagesBuilt;
+}
+
+/**
+ * What the paginator makes of these characters' documents, read from the
+ * backend as the export reads them, laid out in a page of its own.
+ */
+export async function paginatorPages(
+  browser: Browser,
+  server: Server,
+  options: { kind: "list" | "sheet"; language: "en" | "de"; characterIds: number[] },
+): Promise<PaginatedPage[]> {
+  const [locations, details, settings] = await Promise.all([
+    server.invoke("list_locations"),
+    server.invoke("list_all_location_details"),
+    server.invoke<{ continuity_print_mode?: string; costume_sheet_print_mode?: string }>("get_project_settings"),
+  ]);
+  const documents = [];
+  for (const characterId of options.characterIds) {
+    documents.push({
+      continuity: await server.invoke("get_character_continuity", { characterId }),
+      costumes: await server.invoke("list_character_costumes", { characterId }),
+      assignments: await server.invoke("list_character_scene_costumes", { characterId }),
+    });
+  }
+  const printMode =
+    (options.kind === "list" ? settings.continuity_print_mode : settings.costume_sheet_print_mode) ?? "both";
+  const page = await browser.newPage();
+  try {
+    await openPrintPages(page, await printPagesBuilt());
+    const result = (await page.evaluate((input) => window.printPages!(input), {
+      kind: options.kind,
+      language: options.language,
+      projectTitle: "Pilot",
+      printMode,
+      locations,
+      details,
+      documents,
+    })) as { pages: PaginatedPage[] };
+    return result.pages;
+  } finally {
+    await page.close();
+  }
+}
+
+/** "1 / n" … "n / n". */
+export const footersOf = (count: number) => Array.from({ length: count }, (_, i) => `${i + 1} / ${count}`);
