@@ -1,0 +1,240 @@
+// PDF export on the large production of bench/ (5,000 scenes, 200 principals
+// in about 90 scenes each): one PDF of 20 continuity lists of about 40 scenes
+// (the bulk dialog's episode filter brings each principal down to that), and
+// the overview of one episode (625 scenes), both started as a user does.
+//
+//   cd e2e && BENCH_SKIP_BUILD=1 npx playwright test -c bench/playwright.config.ts pdf-export
+//
+// QUILLORY_GENERATE names the generator (default ../build/bench/quillory-generate);
+// the generated production is shared with continuity.bench.ts in /dev/shm.
+//
+// Times are taken in the page. A page's time runs from one html2canvas clone
+// of the document (its iframe appearing) to the next, so it holds the page's
+// rendering and its addition to the PDF; the last page runs until the status
+// says the file is written. Frame gaps come from a requestAnimationFrame loop
+// running through the export, long tasks from PerformanceObserver.
+
+import { execFileSync } from "node:child_process";
+import fs from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "@playwright/test";
+import { type Continuity, openProduction } from "../browser/cast-builders";
+import { expect, test } from "../browser/fixtures";
+import { pdfFacts, renderedPage } from "../browser/pdf-export";
+import { median, percentile, report } from "./measure";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const generator = path.resolve(here, "..", process.env.QUILLORY_GENERATE ?? "../build/bench/quillory-generate");
+const cacheDir = "/dev/shm/quillory-continuity-bench";
+const LISTS = 20;
+const SCENES_PER_LIST = 40;
+
+async function generatedProduction(): Promise<string> {
+  const file = path.join(cacheDir, "production.db");
+  try {
+    await fs.access(file);
+  } catch {
+    await fs.mkdir(cacheDir, { recursive: true });
+    execFileSync(generator, [file], { stdio: "inherit" });
+  }
+  return file;
+}
+
+interface ExportTrace {
+  start: number;
+  clones: number[];
+  statuses: { at: number; text: string }[];
+  frameGaps: number[];
+  longTasks: { start: number; duration: number }[];
+}
+
+/** Installed before the interface loads; `__pdfBench.arm()` starts a trace, `__pdfBench.trace()` returns it. */
+const PROBE = () => {
+  const state = {
+    armed: false,
+    trace: { start: 0, clones: [] as number[], statuses: [] as { at: number; text: string }[], frameGaps: [] as number[], longTasks: [] as { start: number; duration: number }[] },
+  };
+  let lastFrame = 0;
+  const frame = (now: number) => {
+    if (!state.armed) return;
+    if (lastFrame) state.trace.frameGaps.push(now - lastFrame);
+    lastFrame = now;
+    requestAnimationFrame(frame);
+  };
+  const note = (text: string | null) => {
+    const trimmed = (text ?? "").trim();
+    const last = state.trace.statuses.at(-1)?.text;
+    if (state.armed && trimmed.length < 300 && /^(Generating .*…|Done|Export failed: [\s\S]*)$/.test(trimmed) && last !== trimmed) {
+      state.trace.statuses.push({ at: performance.now(), text: trimmed });
+    }
+  };
+  new MutationObserver((mutations) => {
+    if (!state.armed) return;
+    for (const m of mutations) {
+      if (m.type === "characterData") note(m.target.textContent);
+      for (const node of m.addedNodes) {
+        if (node instanceof HTMLIFrameElement && node.className === "html2canvas-container") state.trace.clones.push(performance.now());
+        else if (node.nodeType === Node.TEXT_NODE) note(node.textContent);
+        else if (node instanceof Element && node.childElementCount < 10 && !node.querySelector("[data-pdf-section]")) note(node.textContent);
+      }
+    }
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+  new PerformanceObserver((list) => {
+    if (!state.armed) return;
+    for (const entry of list.getEntries()) state.trace.longTasks.push({ start: entry.startTime, duration: entry.duration });
+  }).observe({ type: "longtask" });
+  (window as unknown as { __pdfBench: unknown }).__pdfBench = {
+    arm() {
+      state.armed = true;
+      state.trace = { start: performance.now(), clones: [], statuses: [], frameGaps: [], longTasks: [] };
+      lastFrame = 0;
+      requestAnimationFrame(frame);
+    },
+    trace() {
+      state.armed = false;
+      return state.trace;
+    },
+  };
+};
+
+const arm = (page: Page) => page.evaluate(() => (window as unknown as { __pdfBench: { arm(): void } }).__pdfBench.arm());
+const trace = (page: Page) => page.evaluate(() => (window as unknown as { __pdfBench: { trace(): ExportTrace } }).__pdfBench.trace());
+
+interface Figures {
+  pages: number;
+  bytes: number;
+  totalMs: number;
+  captureMs: number;
+  pageMs: number[];
+  longestGap: number;
+  longTasks: { start: number; duration: number }[];
+  statusUpdates: number;
+  longestStatusGap: number;
+  look: { brightness: number; inked: number };
+}
+
+async function figuresOf(page: Page, file: string): Promise<Figures> {
+  const t = await trace(page);
+  const done = t.statuses.find((s) => s.text === "Done");
+  expect(done, JSON.stringify(t.statuses.map((s) => s.text))).toBeTruthy();
+  const facts = await pdfFacts(file);
+  expect(t.clones.length).toBe(facts.pages);
+  const pageMs = t.clones.map((at, i) => (t.clones[i + 1] ?? done!.at) - at);
+  const firstStatus = t.statuses[0].at;
+  const statusTimes = t.statuses.map((s) => s.at);
+  const statusGaps = statusTimes.slice(1).map((at, i) => at - statusTimes[i]);
+  return {
+    pages: facts.pages,
+    bytes: facts.bytes,
+    totalMs: done!.at - t.start,
+    captureMs: done!.at - firstStatus,
+    pageMs,
+    longestGap: Math.max(...t.frameGaps),
+    longTasks: t.longTasks,
+    statusUpdates: t.statuses.length,
+    longestStatusGap: statusGaps.length ? Math.max(...statusGaps) : 0,
+    look: renderedPage(file, 1),
+  };
+}
+
+const kb = (bytes: number) => `${(bytes / 1024).toFixed(0)} KB`;
+const s = (ms: number) => `${(ms / 1000).toFixed(1)} s`;
+const msf = (ms: number) => `${ms.toFixed(0)} ms`;
+
+function summary(name: string, f: Figures, extra: string) {
+  return [
+    { name: `${name}: what`, value: extra },
+    { name: `${name}: pages`, value: String(f.pages) },
+    { name: `${name}: time per page, median / p90 / max`, value: `${msf(median(f.pageMs))} / ${msf(percentile(f.pageMs, 90))} / ${msf(Math.max(...f.pageMs))}`, goal: "median <= 1000 ms" },
+    { name: `${name}: total (click on Export to Done)`, value: `${s(f.totalMs)} (capture and save ${s(f.captureMs)})` },
+    { name: `${name}: bytes per page`, value: `${kb(f.bytes / f.pages)} (file ${(f.bytes / 1024 / 1024).toFixed(1)} MB)`, goal: "<= 400 KB" },
+    { name: `${name}: longest frame gap`, value: msf(f.longestGap), goal: "<= one page's capture" },
+    {
+      name: `${name}: long tasks`,
+      value: `${f.longTasks.length}, longest ${msf(Math.max(0, ...f.longTasks.map((l) => l.duration)))}, over 1 s: ${f.longTasks.filter((l) => l.duration > 1000).length}`,
+    },
+    { name: `${name}: status updates / longest time between two`, value: `${f.statusUpdates} / ${s(f.longestStatusGap)}` },
+    { name: `${name}: page 1 brightness / inked share`, value: `${f.look.brightness.toFixed(0)} / ${(f.look.inked * 100).toFixed(1)} %` },
+  ];
+}
+
+test("PDF export of 20 continuity lists and of the overview on the large production", async ({ page, server, dialogs }) => {
+  const work = path.join(cacheDir, `pdf-work-${process.pid}.db`);
+  const outDir = path.join(cacheDir, `pdf-out-${process.pid}`);
+  await fs.copyFile(await generatedProduction(), work);
+  await fs.mkdir(outDir, { recursive: true });
+  try {
+    await server.invoke("open_project", { path: work });
+    const principals = await server.invoke<{ id: number; character_name: string; actor_name: string | null }[]>("list_principals");
+    const continuities = new Map<number, Continuity>();
+    for (const p of principals) continuities.set(p.id, await server.invoke<Continuity>("get_character_continuity", { characterId: p.id }));
+    const episodesOf = (c: Continuity) => [...c.story_days.flatMap((d) => d.scenes), ...c.unassigned_scenes].map((e) => e.scene.episode);
+    // The fewest episodes whose scenes give the principals about 40 scenes each.
+    const allEpisodes = [...new Set(principals.flatMap((p) => episodesOf(continuities.get(p.id)!)))]
+      .filter((e): e is string => !!e)
+      .sort();
+    let episodes = allEpisodes.slice(0, 1);
+    for (let k = 1; k <= allEpisodes.length; k++) {
+      episodes = allEpisodes.slice(0, k);
+      const counts = principals.map((p) => episodesOf(continuities.get(p.id)!).filter((e) => episodes.includes(e!)).length);
+      if (median(counts) >= SCENES_PER_LIST) break;
+    }
+    const inFilter = (p: { id: number }) => episodesOf(continuities.get(p.id)!).filter((e) => episodes.includes(e!)).length;
+    const chosen = [...principals].sort((a, b) => Math.abs(inFilter(a) - SCENES_PER_LIST) - Math.abs(inFilter(b) - SCENES_PER_LIST)).slice(0, LISTS);
+    const sceneCounts = chosen.map(inFilter);
+
+    await page.addInitScript(PROBE);
+    await openProduction(page, server);
+
+    // 20 continuity lists, one PDF.
+    await page.getByRole("complementary").getByRole("button", { name: "Characters", exact: true }).click();
+    await page.getByRole("button", { name: "Continuity List", exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: "Export Continuity List" });
+    await dialog.getByRole("button", { name: "Add", exact: true }).click();
+    for (const p of chosen) {
+      await page.getByPlaceholder("Search characters…").fill(p.character_name);
+      const label = p.actor_name ? `${p.character_name} (${p.actor_name})` : p.character_name;
+      await page.getByRole("option", { name: label, exact: true }).click();
+    }
+    await page.keyboard.press("Escape");
+    for (const episode of episodes) await dialog.getByRole("button", { name: episode, exact: true }).click();
+    await dialog.getByRole("button", { name: "Save as PDF", exact: true }).click();
+    const listsFile = path.join(outDir, "lists.pdf");
+    dialogs.answerPrompt(listsFile);
+    await arm(page);
+    await dialog.getByRole("button", { name: `Export (${LISTS})` }).click();
+    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 10 * 60_000 });
+    const lists = await figuresOf(page, listsFile);
+    await expect(page.getByText("Done", { exact: true })).toHaveCount(0);
+
+    // The overview of one episode.
+    await page.getByRole("complementary").getByRole("button", { name: "Overview", exact: true }).click();
+    await page.getByRole("button", { name: "Episodes" }).click();
+    await page.getByRole("option", { name: allEpisodes[0], exact: true }).click();
+    await page.keyboard.press("Escape");
+    const overviewFile = path.join(outDir, "overview.pdf");
+    dialogs.answerPrompt(overviewFile);
+    await arm(page);
+    await page.getByRole("button", { name: "Export PDF" }).click();
+    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 10 * 60_000 });
+    const overview = await figuresOf(page, overviewFile);
+
+    const load = os.loadavg().map((l) => l.toFixed(1)).join(" ");
+    await report("pdf-export", [
+      ...summary(
+        "lists",
+        lists,
+        `${LISTS} principals in episodes ${episodes.join(", ")}: ${Math.min(...sceneCounts)} to ${Math.max(...sceneCounts)} scenes, ${sceneCounts.reduce((a, b) => a + b, 0)} in all`,
+      ),
+      ...summary("overview", overview, `episode ${allEpisodes[0]}`),
+      { name: "machine", value: `${os.availableParallelism()} cores, load average ${load}` },
+    ]);
+    expect(median(lists.pageMs)).toBeLessThanOrEqual(1000);
+    expect(lists.bytes / lists.pages).toBeLessThanOrEqual(400 * 1024);
+  } finally {
+    await fs.rm(work, { force: true });
+    await fs.rm(outDir, { recursive: true, force: true });
+  }
+});
