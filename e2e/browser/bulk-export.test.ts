@@ -385,24 +385,40 @@ test.describe("bulk export that does not get to write", () => {
     });
   }
 
-  test("a save into a missing folder shows why it failed, then the export closes", async ({ page, server, dialogs }) => {
-    const people = await setUp(page, server, "en");
-    const target = path.join(server.projectsDir, "missing", "handout.pdf");
-    const dialog = await openExportDialog(page, "en", "list");
-    await choose(page, dialog, "en", [people.anna, people.ben]);
-    await dialog.getByRole("button", { name: "Save as PDF", exact: true }).click();
-    dialogs.answerPrompt(target);
-    await dialog.getByRole("button", { name: "Export (2)" }).click();
-    const failure = page.getByText(/^Export failed: /);
-    await expect(failure).toBeVisible({ timeout: 60_000 });
-    await expect(failure).toHaveText(new RegExp(`^Export failed: Error: Failed to save PDF to ${escape(target)}: Failed to write PDF: \\S`));
-    await expect(failure).toHaveCount(0, { timeout: 10_000 });
-    await expect(dialog).toHaveCount(0);
-    const record = await exportRecord(page);
-    expect(record.statuses.at(-1)).toMatch(/^Export failed: /);
-    expect(record.statuses).not.toContain("Done");
-    expect(await filesIn(path.dirname(target))).toEqual([]);
-  });
+  const endings: { name: string; pick: Who[]; folder: string; status: (target: string) => RegExp }[] = [
+    {
+      name: "a save into a missing folder shows why it failed",
+      pick: ["anna", "ben"],
+      folder: "missing",
+      status: (target) => new RegExp(`^Export failed: Error: Failed to save PDF to ${escape(target)}: Failed to write PDF: \\S`),
+    },
+    {
+      name: "one PDF of characters without scenes says there is nothing to export",
+      pick: ["nobody"],
+      folder: "handouts",
+      status: () => /^Nothing to export: /,
+    },
+  ];
+  for (const c of endings) {
+    test(`${c.name}, writes nothing, and the export closes`, async ({ page, server, dialogs }) => {
+      const people = await setUp(page, server, "en");
+      await fs.mkdir(path.join(server.projectsDir, "handouts"));
+      const target = path.join(server.projectsDir, c.folder, "handout.pdf");
+      const dialog = await openExportDialog(page, "en", "list");
+      await choose(page, dialog, "en", c.pick.map((w) => people[w]));
+      await dialog.getByRole("button", { name: "Save as PDF", exact: true }).click();
+      dialogs.answerPrompt(target);
+      await dialog.getByRole("button", { name: `Export (${c.pick.length})` }).click();
+      const status = page.getByRole("status").filter({ hasText: c.status(target) });
+      await expect(status).toBeVisible({ timeout: 60_000 });
+      await expect(status).toHaveCount(0, { timeout: 10_000 });
+      await expect(dialog).toHaveCount(0);
+      const record = await exportRecord(page);
+      expect(record.statuses.at(-1)).toMatch(c.status(target));
+      expect(record.statuses).not.toContain("Done");
+      expect(await filesIn(path.dirname(target))).toEqual([]);
+    });
+  }
 });
 
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");

@@ -31,33 +31,21 @@ export interface ExportRecord {
   statuses: string[];
 }
 
-const STATUS = /^(Generating \d+ of \d+…|Generiere \d+ von \d+…|Done|Fertig|Export failed: [\s\S]*)$/;
-
 /**
  * Watches the page from its first script on: every time the set of export
- * pages in the document changes, their texts are kept; every status text that
- * appears is kept. Print layouts (which have no page footer) do not count.
+ * pages in the document changes, their texts are kept; every text that a
+ * status element (role "status") shows is kept. Print layouts (which have no
+ * page footer) do not count.
  */
 export async function recordExports(page: Page) {
-  await page.addInitScript((statusSource: string) => {
-    const status = new RegExp(statusSource);
+  await page.addInitScript(() => {
     const record = { pageSets: [] as unknown[][], statuses: [] as string[] };
     (window as unknown as { exportRecord: typeof record }).exportRecord = record;
     let last = "";
-    const noteText = (text: string | null) => {
-      const trimmed = (text ?? "").trim();
-      if (status.test(trimmed) && record.statuses.at(-1) !== trimmed) record.statuses.push(trimmed);
-    };
-    new MutationObserver((mutations) => {
-      for (const m of mutations) {
-        if (m.type === "characterData") noteText(m.target.textContent);
-        for (const node of m.addedNodes) {
-          if (node.nodeType === Node.TEXT_NODE) noteText(node.textContent);
-          else if (node instanceof Element && !node.querySelector("[data-pdf-section]")) {
-            const walker = document.createTreeWalker(node, NodeFilter.SHOW_TEXT);
-            while (walker.nextNode()) noteText(walker.currentNode.textContent);
-          }
-        }
+    new MutationObserver(() => {
+      for (const status of document.querySelectorAll('[role="status"]')) {
+        const text = (status.textContent ?? "").trim();
+        if (text !== "" && record.statuses.at(-1) !== text) record.statuses.push(text);
       }
       const pages = [...document.querySelectorAll("[data-pdf-section]")]
         .filter((s) => s.querySelector('[data-print-part="page-footer"]'))
@@ -73,7 +61,7 @@ export async function recordExports(page: Page) {
         record.pageSets.push(pages);
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
-  }, STATUS.source);
+  });
 }
 
 export const exportRecord = (page: Page) =>
