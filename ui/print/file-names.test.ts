@@ -3,10 +3,13 @@ import {
   characterPrintTitle,
   combinedPrintTitle,
   exportFileName,
+  folderOf,
   layoutFileLabel,
   overviewFileName,
+  proposedPath,
   sanitizeFileNamePart,
   todayStamp,
+  uniqueFileName,
 } from "./file-names";
 
 // 3 February 2025, late in the local evening: the stamp is the local date.
@@ -75,5 +78,49 @@ describe("print titles", () => {
   it("a combined job and the overview are named without a character", () => {
     expect(combinedPrintTitle("list", day)).toBe("All_ContinuityList_2025-02-03");
     expect(overviewFileName(day)).toBe("Overview_2025-02-03.pdf");
+  });
+});
+
+describe("uniqueFileName", () => {
+  it.each([
+    ["a new name stays", ["A.pdf"], "B.pdf", "B.pdf"],
+    ["a repeated name gets _2 before the extension", ["7_Anna_ContinuityList_2025-02-03.pdf"], "7_Anna_ContinuityList_2025-02-03.pdf", "7_Anna_ContinuityList_2025-02-03_2.pdf"],
+    ["the next free number", ["x.pdf", "x_2.pdf"], "x.pdf", "x_3.pdf"],
+    ["a name that sanitised to nothing", ["PROJ__ContinuityList_2025-02-03.pdf"], "PROJ__ContinuityList_2025-02-03.pdf", "PROJ__ContinuityList_2025-02-03_2.pdf"],
+    ["without extension the number goes at the end", ["notes"], "notes", "notes_2"],
+  ])("%s", (_what, earlier, name, expected) => {
+    const taken = new Set(earlier);
+    expect(uniqueFileName(name, taken)).toBe(expected);
+    expect(taken.has(expected)).toBe(true);
+  });
+
+  it("gives three characters of the same name, role and day three files", () => {
+    const taken = new Set<string>();
+    const name = exportFileName({ layoutType: "list", mode: "separate", charName: "Anna", charRole: "1", now: day });
+    expect([1, 2, 3].map(() => uniqueFileName(name, taken))).toEqual([
+      "1_Anna_ContinuityList_2025-02-03.pdf",
+      "1_Anna_ContinuityList_2025-02-03_2.pdf",
+      "1_Anna_ContinuityList_2025-02-03_3.pdf",
+    ]);
+  });
+});
+
+describe("paths of the export dialogs", () => {
+  it.each([
+    ["/home/anna/exports/Overview_2025-02-03.pdf", "/home/anna/exports"],
+    ["/Overview.pdf", "/"],
+    ["Overview.pdf", ""],
+    ["/home/anna/a\\b.pdf", "/home/anna"],
+  ])("the folder of %s is %j", (path, folder) => {
+    expect(folderOf(path)).toBe(folder);
+  });
+
+  it.each([
+    [null, "Overview_2025-02-03.pdf", "Overview_2025-02-03.pdf"],
+    ["", "Overview_2025-02-03.pdf", "Overview_2025-02-03.pdf"],
+    ["/home/anna/exports", "x.pdf", "/home/anna/exports/x.pdf"],
+    ["/", "x.pdf", "/x.pdf"],
+  ])("folder %j and name %s propose %s", (folder, name, expected) => {
+    expect(proposedPath(folder, name)).toBe(expected);
   });
 });

@@ -75,3 +75,36 @@ export function combinedPrintTitle(layoutType: LayoutType, now?: Date): string {
 export function overviewFileName(now?: Date): string {
   return `Overview_${todayStamp(now)}.pdf`;
 }
+
+/**
+ * `name`, or when an earlier file of the same export took it, the name with
+ * "_2", "_3", … before its extension: two characters with the same name, role
+ * and day (or names that keep no letter at all) would otherwise write one file
+ * over the other. The chosen name joins `taken`.
+ */
+export function uniqueFileName(name: string, taken: Set<string>): string {
+  const dot = name.toLowerCase().endsWith(".pdf") ? name.length - 4 : name.length;
+  const stem = name.slice(0, dot);
+  const extension = name.slice(dot);
+  let candidate = name;
+  for (let n = 2; taken.has(candidate); n++) candidate = `${stem}_${n}${extension}`;
+  taken.add(candidate);
+  return candidate;
+}
+
+/** The file `name` inside `folder` (Linux paths: "/" separates). */
+export function joinPath(folder: string, name: string): string {
+  return folder.endsWith("/") ? `${folder}${name}` : `${folder}/${name}`;
+}
+
+/** The folder of a chosen file: the path without its last "/" and what follows; "" when there is none. */
+export function folderOf(path: string): string {
+  const slash = path.lastIndexOf("/");
+  if (slash < 0) return "";
+  return slash === 0 ? "/" : path.slice(0, slash);
+}
+
+/** What a save dialog proposes: the remembered folder and the name, or the name alone. */
+export function proposedPath(folder: string | null | undefined, name: string): string {
+  return folder ? joinPath(folder, name) : name;
+}

@@ -5,6 +5,11 @@
 import { FileTextIcon } from "lucide-react";
 import { memo, useCallback, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { ExportStatusOverlay } from "../print/export-status";
+import { useExportTarget } from "../print/export-target";
+import { overviewFileName } from "../print/file-names";
+import { OverviewPdfExport } from "../print/overview-pdf-export";
+import { byId } from "../print/page-model";
 import { useAllLocationDetails, useLocations, useProjectOverview } from "../shell/api/read-hooks";
 import type { SceneWithCharacters, StoryDay, StoryDayOverview } from "../shell/api/types";
 import { Badge } from "../shell/kit/badge";
@@ -28,18 +33,12 @@ import { useVirtualRows, VirtualRows } from "./virtual-rows";
  */
 export const OVERVIEW_GRID_COLUMNS = "minmax(0,15fr) minmax(0,20fr) minmax(0,30fr) minmax(0,35fr)";
 
-/** What the export is handed: the days and unassigned scenes as filtered on screen. */
-export interface OverviewExportContent {
+/** What the export is handed: the days and unassigned scenes as filtered on screen, and the file. */
+interface OverviewExport {
   storyDays: readonly StoryDayOverview[];
   unassignedScenes: readonly SceneWithCharacters[];
-  projectTitle: string;
+  destination: string;
 }
-
-/**
- * Starts the PDF export of the overview. The page capture and the overview's
- * print layout are not part of the interface yet, so the button does nothing.
- */
-function startOverviewExport(_content: OverviewExportContent) {}
 
 type OverviewLine =
   | { kind: "day"; key: string; day: StoryDay }
@@ -66,6 +65,8 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
   const { data: details } = useAllLocationDetails();
   const [episodeFilter, setEpisodeFilter] = useState<ReadonlySet<string>>(new Set());
   const scrollRef = useRef<HTMLDivElement>(null);
+  const [running, setRunning] = useState<OverviewExport | null>(null);
+  const target = useExportTarget();
 
   const overview = overviewQuery.data;
   const episodes = useMemo(
@@ -89,6 +90,8 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
   const lines = useMemo(() => overviewLines(days, unassigned), [days, unassigned]);
   const locationNames = useMemo(() => new Map((locations ?? []).map((l) => [l.id, l.name])), [locations]);
   const detailNames = useMemo(() => new Map((details ?? []).map((d) => [d.id, d.name])), [details]);
+  const locationsById = useMemo(() => byId(locations), [locations]);
+  const detailsById = useMemo(() => byId(details), [details]);
 
   const virtualizer = useVirtualRows({
     count: lines.length,
@@ -101,6 +104,12 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
   if (!overview) return <LoadingView />;
 
   const empty = days.length === 0 && unassigned.length === 0;
+
+  const startOverviewExport = async () => {
+    const content = { storyDays: days, unassignedScenes: unassigned };
+    const destination = await target.choose({ kind: "file", proposedName: overviewFileName() });
+    if (destination !== null) setRunning({ ...content, destination });
+  };
 
   const renderLine = (index: number) => {
     const line = lines[index];
@@ -136,8 +145,8 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
           variant="outline"
           size="sm"
           className="ml-auto"
-          disabled={empty}
-          onClick={() => startOverviewExport({ storyDays: days, unassignedScenes: unassigned, projectTitle })}
+          disabled={empty || running !== null}
+          onClick={() => void startOverviewExport()}
         >
           <FileTextIcon />
           {t("overview_export")}
@@ -164,6 +173,19 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
           </>
         )}
       </div>
+      {running && (
+        <OverviewPdfExport
+          storyDays={running.storyDays}
+          unassignedScenes={running.unassignedScenes}
+          locationsById={locationsById}
+          detailsById={detailsById}
+          destination={running.destination}
+          title={t("overview_title")}
+          projectTitle={projectTitle}
+          onDone={() => setRunning(null)}
+        />
+      )}
+      <ExportStatusOverlay status={target.failure} />
     </div>
   );
 }
