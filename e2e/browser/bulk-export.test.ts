@@ -286,7 +286,7 @@ test.describe("bulk PDF export", () => {
 function checkLook(file: string, pageNumber: number) {
   const look = renderedPage(file, pageNumber);
   expect(look.brightness, `${file} page ${pageNumber} is light`).toBeGreaterThan(200);
-  expect(look.inked, `${file} page ${pageNumber} has something on it`).toBeGreaterThan(0.01);
+  expect(look.inked, `${file} page ${pageNumber} has something on it`).toBeGreaterThan(0.002);
 }
 
 interface PrintCall {

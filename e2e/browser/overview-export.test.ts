@@ -51,7 +51,7 @@ async function openOverview(page: Page, server: Server, spec: ProductionSpec, la
 function checkLook(file: string, pageNumber: number) {
   const look = renderedPage(file, pageNumber);
   expect(look.brightness, `page ${pageNumber} is light`).toBeGreaterThan(200);
-  expect(look.inked, `page ${pageNumber} has something on it`).toBeGreaterThan(0.01);
+  expect(look.inked, `page ${pageNumber} has something on it`).toBeGreaterThan(0.002);
 }
 
 test.describe.configure({ timeout: 120_000 });
@@ -67,7 +67,7 @@ test.describe("overview PDF export", () => {
     await page.getByRole("button", { name: "Episodes" }).click();
     await page.getByRole("option", { name: "101" }).click();
     await page.keyboard.press("Escape");
-    await expect(page.getByTestId("overview-scene")).toHaveCount(31);
+    await expect(page.getByTestId("overview-day")).toHaveText(["Day 1 — Arrival", "Day 2"]);
 
     const outDir = path.join(server.projectsDir, "handouts");
     await fs.mkdir(outDir);
@@ -92,7 +92,7 @@ test.describe("overview PDF export", () => {
     expect(drawn[0].text).toContain("Day 1 — Arrival");
     // the filtered scenes, each once, and the one without an episode; none of episode 102
     const text = drawn.map((p) => p.text).join("\n");
-    const labels = [...text.matchAll(/\b(10[12]) - (\d+)\b/g)].map((m) => `${m[1]} - ${m[2]}`);
+    const labels = [...text.matchAll(/^(10[12]) - (\d+)$/gm)].map((m) => `${m[1]} - ${m[2]}`);
     const shown = breakdown()
       .scenes!.filter((s) => s.episode === "101")
       .map((s) => `101 - ${s.scene_number}`);

@@ -17,7 +17,7 @@ export const today = () => {
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 };
 
-/** A drawn page: its header and footer lines and all of its text. */
+/** A drawn page: its header and footer lines and its text, one line per text node. */
 export interface DrawnPage {
   header: string;
   footer: string;
@@ -42,6 +42,12 @@ export async function recordExports(page: Page) {
     const record = { pageSets: [] as unknown[][], statuses: [] as string[] };
     (window as unknown as { exportRecord: typeof record }).exportRecord = record;
     let last = "";
+    const textLines = (root: Element) => {
+      const lines: string[] = [];
+      const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      while (walker.nextNode()) lines.push(walker.currentNode.textContent ?? "");
+      return lines.join("\n");
+    };
     new MutationObserver(() => {
       for (const status of document.querySelectorAll('[role="status"]')) {
         const text = (status.textContent ?? "").trim();
@@ -52,7 +58,7 @@ export async function recordExports(page: Page) {
         .map((s) => ({
           header: s.querySelector('[data-print-part="page-header"]')?.textContent ?? "",
           footer: s.querySelector('[data-print-part="page-footer"]')?.textContent ?? "",
-          text: s.textContent ?? "",
+          text: textLines(s),
         }));
       const key = JSON.stringify(pages.map((p) => [p.header, p.footer]));
       if (pages.length === 0) last = "";
