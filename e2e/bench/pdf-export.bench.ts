@@ -21,7 +21,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page } from "@playwright/test";
 import { type Continuity, openProduction } from "../browser/cast-builders";
-import { expect, test } from "../browser/fixtures";
+import { expect, type Server, test } from "../browser/fixtures";
 import { pdfFacts, renderedPage } from "../browser/pdf-export";
 import { median, percentile, report } from "./measure";
 
@@ -160,13 +160,33 @@ function summary(name: string, f: Figures, extra: string) {
   ];
 }
 
-test("PDF export of 20 continuity lists and of the overview on the large production", async ({ page, server, dialogs }) => {
+/** A copy of the generated production, open in the backend and in the page (probe installed); removed afterwards. */
+async function withLargeProduction(page: Page, server: Server, run: (outDir: string) => Promise<void>) {
   const work = path.join(cacheDir, `pdf-work-${process.pid}.db`);
   const outDir = path.join(cacheDir, `pdf-out-${process.pid}`);
   await fs.copyFile(await generatedProduction(), work);
   await fs.mkdir(outDir, { recursive: true });
   try {
     await server.invoke("open_project", { path: work });
+    await page.addInitScript(PROBE);
+    await openProduction(page, server);
+    await run(outDir);
+  } finally {
+    await fs.rm(work, { force: true });
+    await fs.rm(outDir, { recursive: true, force: true });
+  }
+}
+
+const machine = () => ({
+  name: "machine",
+  value: `${os.availableParallelism()} cores, load average ${os
+    .loadavg()
+    .map((l) => l.toFixed(1))
+    .join(" ")}`,
+});
+
+test("one PDF of 20 continuity lists of about 40 scenes", async ({ page, server, dialogs }) => {
+  await withLargeProduction(page, server, async (outDir) => {
     const principals = await server.invoke<{ id: number; character_name: string; actor_name: string | null }[]>("list_principals");
     const continuities = new Map<number, Continuity>();
     for (const p of principals) continuities.set(p.id, await server.invoke<Continuity>("get_character_continuity", { characterId: p.id }));
@@ -185,10 +205,6 @@ test("PDF export of 20 continuity lists and of the overview on the large product
     const chosen = [...principals].sort((a, b) => Math.abs(inFilter(a) - SCENES_PER_LIST) - Math.abs(inFilter(b) - SCENES_PER_LIST)).slice(0, LISTS);
     const sceneCounts = chosen.map(inFilter);
 
-    await page.addInitScript(PROBE);
-    await openProduction(page, server);
-
-    // 20 continuity lists, one PDF.
     await page.getByRole("complementary").getByRole("button", { name: "Characters", exact: true }).click();
     await page.getByRole("button", { name: "Continuity List", exact: true }).click();
     const dialog = page.getByRole("dialog", { name: "Export Continuity List" });
@@ -201,40 +217,33 @@ test("PDF export of 20 continuity lists and of the overview on the large product
     await page.keyboard.press("Escape");
     for (const episode of episodes) await dialog.getByRole("button", { name: episode, exact: true }).click();
     await dialog.getByRole("button", { name: "Save as PDF", exact: true }).click();
-    const listsFile = path.join(outDir, "lists.pdf");
-    dialogs.answerPrompt(listsFile);
+    const file = path.join(outDir, "lists.pdf");
+    dialogs.answerPrompt(file);
     await arm(page);
     await dialog.getByRole("button", { name: `Export (${LISTS})` }).click();
     await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 10 * 60_000 });
-    const lists = await figuresOf(page, listsFile);
-    await expect(page.getByText("Done", { exact: true })).toHaveCount(0);
+    const figures = await figuresOf(page, file);
+    const what = `${LISTS} principals in episodes ${episodes.join(", ")}: ${Math.min(...sceneCounts)} to ${Math.max(...sceneCounts)} scenes, ${sceneCounts.reduce((a, b) => a + b, 0)} in all`;
+    await report("pdf-export-lists", [...summary("lists", figures, what), machine()]);
+    expect(median(figures.pageMs)).toBeLessThanOrEqual(1000);
+    expect(figures.bytes / figures.pages).toBeLessThanOrEqual(400 * 1024);
+  });
+});
 
-    // The overview of one episode.
+test("the overview of one episode", async ({ page, server, dialogs }) => {
+  await withLargeProduction(page, server, async (outDir) => {
     await page.getByRole("complementary").getByRole("button", { name: "Overview", exact: true }).click();
     await page.getByRole("button", { name: "Episodes" }).click();
-    await page.getByRole("option", { name: allEpisodes[0], exact: true }).click();
+    await page.getByRole("option", { name: "E1", exact: true }).click();
     await page.keyboard.press("Escape");
-    const overviewFile = path.join(outDir, "overview.pdf");
-    dialogs.answerPrompt(overviewFile);
+    const file = path.join(outDir, "overview.pdf");
+    dialogs.answerPrompt(file);
     await arm(page);
     await page.getByRole("button", { name: "Export PDF" }).click();
     await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 10 * 60_000 });
-    const overview = await figuresOf(page, overviewFile);
-
-    const load = os.loadavg().map((l) => l.toFixed(1)).join(" ");
-    await report("pdf-export", [
-      ...summary(
-        "lists",
-        lists,
-        `${LISTS} principals in episodes ${episodes.join(", ")}: ${Math.min(...sceneCounts)} to ${Math.max(...sceneCounts)} scenes, ${sceneCounts.reduce((a, b) => a + b, 0)} in all`,
-      ),
-      ...summary("overview", overview, `episode ${allEpisodes[0]}`),
-      { name: "machine", value: `${os.availableParallelism()} cores, load average ${load}` },
-    ]);
-    expect(median(lists.pageMs)).toBeLessThanOrEqual(1000);
-    expect(lists.bytes / lists.pages).toBeLessThanOrEqual(400 * 1024);
-  } finally {
-    await fs.rm(work, { force: true });
-    await fs.rm(outDir, { recursive: true, force: true });
-  }
+    const figures = await figuresOf(page, file);
+    await report("pdf-export-overview", [...summary("overview", figures, "episode E1 (625 scenes)"), machine()]);
+    expect(median(figures.pageMs)).toBeLessThanOrEqual(1000);
+    expect(figures.bytes / figures.pages).toBeLessThanOrEqual(400 * 1024);
+  });
 });
