@@ -47,6 +47,8 @@ interface ExportTrace {
   clones: number[];
   statuses: { at: number; text: string }[];
   frameGaps: number[];
+  /** When each gap ended. */
+  frameAt: number[];
   longTasks: { start: number; duration: number }[];
 }
 
@@ -54,12 +56,15 @@ interface ExportTrace {
 const PROBE = () => {
   const state = {
     armed: false,
-    trace: { start: 0, clones: [] as number[], statuses: [] as { at: number; text: string }[], frameGaps: [] as number[], longTasks: [] as { start: number; duration: number }[] },
+    trace: { start: 0, clones: [] as number[], statuses: [] as { at: number; text: string }[], frameGaps: [] as number[], frameAt: [] as number[], longTasks: [] as { start: number; duration: number }[] },
   };
   let lastFrame = 0;
   const frame = (now: number) => {
     if (!state.armed) return;
-    if (lastFrame) state.trace.frameGaps.push(now - lastFrame);
+    if (lastFrame) {
+      state.trace.frameGaps.push(now - lastFrame);
+      state.trace.frameAt.push(now);
+    }
     lastFrame = now;
     requestAnimationFrame(frame);
   };
@@ -88,7 +93,7 @@ const PROBE = () => {
   (window as unknown as { __pdfBench: unknown }).__pdfBench = {
     arm() {
       state.armed = true;
-      state.trace = { start: performance.now(), clones: [], statuses: [], frameGaps: [], longTasks: [] };
+      state.trace = { start: performance.now(), clones: [], statuses: [], frameGaps: [], frameAt: [], longTasks: [] };
       lastFrame = 0;
       requestAnimationFrame(frame);
     },
@@ -109,6 +114,8 @@ interface Figures {
   captureMs: number;
   pageMs: number[];
   longestGap: number;
+  /** The longest frame gaps, each with the capture time of the page it fell in (or where else it fell). */
+  worstGaps: string[];
   longTasks: { start: number; duration: number }[];
   statusUpdates: number;
   longestStatusGap: number;
@@ -125,7 +132,19 @@ async function figuresOf(page: Page, file: string): Promise<Figures> {
   const firstStatus = t.statuses[0].at;
   const statusTimes = t.statuses.map((s) => s.at);
   const statusGaps = statusTimes.slice(1).map((at, i) => at - statusTimes[i]);
+  // Where each frame gap fell: in the capture of page k (from its clone to the next), before the first, or after Done.
+  const placeOf = (start: number, end: number) => {
+    const k = t.clones.findIndex((at, i) => start >= at && start < (t.clones[i + 1] ?? done!.at));
+    if (k >= 0) return end <= (t.clones[k + 1] ?? done!.at) ? `page ${k + 1} of ${pageMs[k].toFixed(0)} ms` : `from page ${k + 1} (${pageMs[k].toFixed(0)} ms) on`;
+    return start < (t.clones[0] ?? 0) ? "before the first page" : "after the file";
+  };
+  const worstGaps = t.frameGaps
+    .map((gap, i) => ({ gap, end: t.frameAt[i] }))
+    .sort((a, b) => b.gap - a.gap)
+    .slice(0, 3)
+    .map(({ gap, end }) => `${gap.toFixed(0)} ms (${placeOf(end - gap, end)})`);
   return {
+    worstGaps,
     pages: facts.pages,
     bytes: facts.bytes,
     totalMs: done!.at - t.start,
@@ -150,7 +169,7 @@ function summary(name: string, f: Figures, extra: string) {
     { name: `${name}: time per page, median / p90 / max`, value: `${msf(median(f.pageMs))} / ${msf(percentile(f.pageMs, 90))} / ${msf(Math.max(...f.pageMs))}`, goal: "median <= 1000 ms" },
     { name: `${name}: total (click on Export to Done)`, value: `${s(f.totalMs)} (capture and save ${s(f.captureMs)})` },
     { name: `${name}: bytes per page`, value: `${kb(f.bytes / f.pages)} (file ${(f.bytes / 1024 / 1024).toFixed(1)} MB)`, goal: "<= 400 KB" },
-    { name: `${name}: longest frame gap`, value: msf(f.longestGap), goal: "<= one page's capture" },
+    { name: `${name}: longest frame gaps`, value: f.worstGaps.join(", "), goal: "<= the capture of the page it falls in" },
     {
       name: `${name}: long tasks`,
       value: `${f.longTasks.length}, longest ${msf(Math.max(0, ...f.longTasks.map((l) => l.duration)))}, over 1 s: ${f.longTasks.filter((l) => l.duration > 1000).length}`,
