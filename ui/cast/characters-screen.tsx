@@ -2,10 +2,16 @@
 // extras, and the two bulk exports.
 
 import { FileTextIcon, LayersIcon } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useFreshList } from "../grid/use-fresh-list";
-import { useExtras, usePrincipals } from "../shell/api/read-hooks";
+import { type Affixes, BulkExportDialog, type ExportTarget } from "../print/bulk-export-dialog";
+import { type BulkExportConfig, BulkExportRunner } from "../print/bulk-export-runner";
+import { ExportStatusOverlay } from "../print/export-status";
+import { useExportTarget } from "../print/export-target";
+import { type ExportMode, exportFileName } from "../print/file-names";
+import { collectEpisodes } from "../scenes/episode-filter";
+import { useExtras, usePrincipals, useScenes } from "../shell/api/read-hooks";
 import type { Character } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
 import { LoadingView } from "../shell/kit/loading-view";
@@ -23,7 +29,7 @@ const TABLE_MIN_ROWS = 5;
 
 export function CharactersScreen() {
   const { t } = useTranslation();
-  const { setActiveView } = useOpenProject();
+  const { setActiveView, meta } = useOpenProject();
   const [view, setView] = useState<ScreenView>("table");
   const [cast, setCast] = useState<CastKind>("principals");
   const principals = usePrincipals();
@@ -31,13 +37,41 @@ export function CharactersScreen() {
   const query = cast === "principals" ? principals : extras;
   const openContinuity = (characterId: number) => setActiveView({ view: "character-continuity", characterId });
 
-  // The place of the bulk export dialog of continuity lists and costume
-  // sheets; until it exists the buttons do nothing.
-  const onExport = (_layout: ExportLayout) => {};
+  const { data: scenes } = useScenes();
+  const episodes = useMemo(() => collectEpisodes(scenes ?? []), [scenes]);
+  const [dialogLayout, setDialogLayout] = useState<ExportLayout | null>(null);
+  // The affixes of the last export, offered again while the screen is shown.
+  const [affixes, setAffixes] = useState<Affixes>({ prefix: "", suffix: "" });
+  const [running, setRunning] = useState<BulkExportConfig | null>(null);
+  const target = useExportTarget();
+
+  const onExport = (layout: ExportLayout) => setDialogLayout(layout);
+
+  const startExport = async (
+    layoutType: ExportLayout,
+    selectedIds: number[],
+    mode: ExportMode,
+    episodeFilter: ReadonlySet<string>,
+    exportTarget: ExportTarget,
+    chosenAffixes: Affixes,
+  ) => {
+    let destination: string | null = null;
+    if (exportTarget === "pdf") {
+      destination = await target.choose(
+        mode === "combined"
+          ? { kind: "file", proposedName: exportFileName({ layoutType, mode: "combined", charName: "" }) }
+          : { kind: "folder" },
+      );
+      if (destination === null) return;
+    }
+    setDialogLayout(null);
+    setAffixes(chosenAffixes);
+    setRunning({ selectedIds, layoutType, mode, target: exportTarget, episodeFilter, destination, ...chosenAffixes });
+  };
 
   return (
     <div className="flex h-full min-h-0 flex-col" data-view="characters">
-      <div className="flex flex-wrap items-center gap-3 border-b px-4 py-2">
+      <div className="flex flex-wrap items-center gap-3 border-b px-4 py-2 print:hidden">
         <Tabs value={view} onValueChange={(value) => setView(value as ScreenView)}>
           <TabsList>
             <TabsTrigger value="table">{t("bulk_edit_table_label")}</TabsTrigger>
@@ -51,17 +85,17 @@ export function CharactersScreen() {
           </TabsList>
         </Tabs>
         <div className="ml-auto flex gap-2">
-          <Button variant="outline" size="sm" onClick={() => onExport("list")}>
+          <Button variant="outline" size="sm" disabled={running !== null} onClick={() => onExport("list")}>
             <FileTextIcon />
             {t("bulk_export_continuity_btn")}
           </Button>
-          <Button variant="outline" size="sm" onClick={() => onExport("sheet")}>
+          <Button variant="outline" size="sm" disabled={running !== null} onClick={() => onExport("sheet")}>
             <LayersIcon />
             {t("bulk_export_sheet_btn")}
           </Button>
         </div>
       </div>
-      <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex min-h-0 flex-1 flex-col print:hidden">
         {/* Keyed, so that a switch of either tab unmounts the table (which
             saves its changed rows) and builds a new one from fresh data. */}
         {view === "table" ? (
@@ -80,6 +114,20 @@ export function CharactersScreen() {
           />
         )}
       </div>
+      {dialogLayout && (
+        <BulkExportDialog
+          layoutType={dialogLayout}
+          availableEpisodes={episodes}
+          initialPrefix={affixes.prefix}
+          initialSuffix={affixes.suffix}
+          onClose={() => setDialogLayout(null)}
+          onExport={(ids, mode, episodeFilter, exportTarget, chosen) =>
+            void startExport(dialogLayout, ids, mode, episodeFilter, exportTarget, chosen)
+          }
+        />
+      )}
+      {running && <BulkExportRunner config={running} projectTitle={meta.title} onDone={() => setRunning(null)} />}
+      <ExportStatusOverlay status={target.failure} />
     </div>
   );
 }

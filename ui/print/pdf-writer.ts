@@ -138,6 +138,23 @@ function onlyThePage(section: HTMLElement) {
   };
 }
 
+/**
+ * html2canvas finds the baseline of every font by placing a tiny image after a
+ * sample text in a hidden box at the end of the page's body; the interface's
+ * reset makes images blocks, which puts that image below the text and draws
+ * every line of a page several pixels too low (and cut off in boxes that hide
+ * their overflow). The image is inline again while an export draws.
+ */
+const BASELINE_PROBE_CSS = "body > div:last-child > span + img { display: inline !important; }";
+
+function withBaselineProbeFixed(): () => void {
+  const style = document.createElement("style");
+  style.setAttribute("data-pdf-export", "");
+  style.textContent = BASELINE_PROBE_CSS;
+  document.head.appendChild(style);
+  return () => style.remove();
+}
+
 function lightCopy(document: Document) {
   const root = document.documentElement;
   // The interface's zoom and dark theme do not reach the pages.
@@ -161,6 +178,22 @@ export async function writePdf(container: HTMLElement, path: string, options: Wr
   const { html2canvas, jsPDF } = await loadLibraries();
   const sections = pdfSections(container);
 
+  const restore = withBaselineProbeFixed();
+  try {
+    return await writeSections(sections, path, size, html2canvas, jsPDF, { shouldStop, maxBytes, onPage });
+  } finally {
+    restore();
+  }
+}
+
+async function writeSections(
+  sections: HTMLElement[],
+  path: string,
+  size: PageSize,
+  html2canvas: Html2Canvas,
+  jsPDF: JsPdf,
+  { shouldStop, maxBytes, onPage }: Required<Pick<WritePdfOptions, "shouldStop" | "maxBytes">> & Pick<WritePdfOptions, "onPage">,
+): Promise<boolean> {
   const doc = new jsPDF({ orientation: size.orientation, unit: "px", format: [size.width, size.height] });
   let added = 0;
   let bytes = 0;

@@ -1,0 +1,197 @@
+// The dialog of a bulk export: which principals, one PDF or one per character,
+// print or PDF, which episodes, and the affixes of separate file names.
+
+import { FileTextIcon, LayersIcon, XIcon } from "lucide-react";
+import { useId, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { CharacterMultiPicker } from "../scenes/character-multi-picker";
+import { toggled } from "../scenes/episode-filter";
+import { usePrincipals } from "../shell/api/read-hooks";
+import { Button } from "../shell/kit/button";
+import { ChoiceGroup } from "../shell/kit/choice-group";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shell/kit/dialog";
+import { Input } from "../shell/kit/input";
+import { type ExportMode, exportFileName, type LayoutType } from "./file-names";
+
+export type ExportTarget = "print" | "pdf";
+
+export interface Affixes {
+  prefix: string;
+  suffix: string;
+}
+
+export interface BulkExportDialogProps {
+  layoutType: LayoutType;
+  availableEpisodes?: readonly string[];
+  initialPrefix?: string;
+  initialSuffix?: string;
+  onClose: () => void;
+  onExport: (
+    selectedIds: number[],
+    mode: ExportMode,
+    episodes: ReadonlySet<string>,
+    target: ExportTarget,
+    affixes: Affixes,
+  ) => void;
+}
+
+const PRINCIPAL_ONLY = ["principal"] as const;
+
+export function BulkExportDialog({
+  layoutType,
+  availableEpisodes = [],
+  initialPrefix = "",
+  initialSuffix = "",
+  onClose,
+  onExport,
+}: BulkExportDialogProps) {
+  const { t } = useTranslation();
+  const { data: principals = [] } = usePrincipals();
+  const [selectedIds, setSelectedIds] = useState<number[]>([]);
+  const [mode, setMode] = useState<ExportMode>("combined");
+  const [target, setTarget] = useState<ExportTarget>("print");
+  const [episodes, setEpisodes] = useState<ReadonlySet<string>>(new Set());
+  const [prefix, setPrefix] = useState(initialPrefix);
+  const [suffix, setSuffix] = useState(initialSuffix);
+  const prefixId = useId();
+  const suffixId = useId();
+
+  const first = principals.find((character) => character.id === selectedIds[0]);
+  const preview = exportFileName({
+    layoutType,
+    mode: "separate",
+    charName: first?.character_name ?? "CharacterName",
+    charRole: first?.role_number ?? null,
+    prefix,
+    suffix,
+  });
+  const Icon = layoutType === "list" ? FileTextIcon : LayersIcon;
+
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent className="w-[min(92vw,36rem)] max-w-[32rem]" data-testid="bulk-export-dialog">
+        <DialogHeader>
+          <DialogTitle className="flex items-center gap-2">
+            <Icon className="size-4" />
+            {t(layoutType === "list" ? "bulk_export_continuity_title" : "bulk_export_sheet_title")}
+          </DialogTitle>
+        </DialogHeader>
+
+        <section className="grid gap-1.5">
+          <span className="text-sm font-medium">{t("bulk_export_select_characters")}</span>
+          <div className="max-h-36 min-h-10 overflow-auto rounded-md border p-2">
+            <CharacterMultiPicker
+              allCharacters={principals}
+              selectedIds={selectedIds}
+              allowedTypes={PRINCIPAL_ONLY}
+              onAdd={(id) => setSelectedIds((ids) => (ids.includes(id) ? ids : [...ids, id]))}
+              onRemove={(id) => setSelectedIds((ids) => ids.filter((other) => other !== id))}
+              onSelectAll={() => setSelectedIds(principals.map((character) => character.id))}
+            />
+          </div>
+        </section>
+
+        <section className="grid gap-1.5">
+          <span className="text-sm font-medium">{t("bulk_export_output")}</span>
+          <ChoiceGroup<ExportMode>
+            label={t("bulk_export_output")}
+            value={mode}
+            onChange={setMode}
+            choices={[
+              { value: "combined", label: t("bulk_export_combined") },
+              { value: "separate", label: t("bulk_export_separate") },
+            ]}
+          />
+        </section>
+
+        <section className="grid gap-1.5">
+          <span className="text-sm font-medium">{t("bulk_export_target")}</span>
+          <ChoiceGroup<ExportTarget>
+            label={t("bulk_export_target")}
+            value={target}
+            onChange={setTarget}
+            choices={[
+              { value: "print", label: t("bulk_export_target_print") },
+              { value: "pdf", label: t("bulk_export_target_pdf") },
+            ]}
+          />
+          {target === "pdf" && mode === "combined" && (
+            <p className="text-xs text-muted-foreground">{t("bulk_export_pdf_path_note")}</p>
+          )}
+        </section>
+
+        {target === "pdf" && mode === "separate" && (
+          <section className="grid gap-1.5">
+            <span className="text-sm font-medium">{t("bulk_export_affix_label")}</span>
+            <div className="grid grid-cols-2 gap-2">
+              <label className="grid gap-1 text-xs text-muted-foreground" htmlFor={prefixId}>
+                {t("bulk_export_affix_prefix")}
+                <Input
+                  id={prefixId}
+                  className="font-mono text-xs"
+                  placeholder="PROJ_"
+                  value={prefix}
+                  onChange={(event) => setPrefix(event.target.value)}
+                />
+              </label>
+              <label className="grid gap-1 text-xs text-muted-foreground" htmlFor={suffixId}>
+                {t("bulk_export_affix_suffix")}
+                <Input
+                  id={suffixId}
+                  className="font-mono text-xs"
+                  placeholder="_v1"
+                  value={suffix}
+                  onChange={(event) => setSuffix(event.target.value)}
+                />
+              </label>
+            </div>
+            <p className="truncate font-mono text-xs text-muted-foreground" data-testid="bulk-export-preview">
+              {t("bulk_export_affix_preview")} {preview}
+            </p>
+          </section>
+        )}
+
+        {availableEpisodes.length > 0 && (
+          <section className="grid gap-1.5">
+            <span className="text-sm font-medium">{t("scenes_filter_episodes")}</span>
+            <div className="flex flex-wrap gap-1" role="group" aria-label={t("scenes_filter_episodes")}>
+              {availableEpisodes.map((episode) => {
+                const selected = episodes.has(episode);
+                return (
+                  <Button
+                    key={episode}
+                    size="xs"
+                    variant={selected ? "default" : "outline"}
+                    aria-pressed={selected}
+                    onClick={() => setEpisodes((set) => toggled(set, episode))}
+                  >
+                    {episode}
+                  </Button>
+                );
+              })}
+              {episodes.size > 0 && (
+                <Button size="xs" variant="ghost" onClick={() => setEpisodes(new Set())}>
+                  <XIcon />
+                  {t("scenes_filter_clear")}
+                </Button>
+              )}
+            </div>
+          </section>
+        )}
+
+        <div className="flex justify-end gap-2">
+          <Button variant="outline" onClick={onClose}>
+            {t("cancel")}
+          </Button>
+          <Button
+            disabled={selectedIds.length === 0}
+            onClick={() => onExport(selectedIds, mode, episodes, target, { prefix, suffix })}
+          >
+            {t("bulk_export_export")}
+            {selectedIds.length > 0 && ` (${selectedIds.length})`}
+          </Button>
+        </div>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,326 @@
+// Runs one bulk export of continuity lists or costume sheets: loads the chosen
+// characters' data, then prints them (one job, or one per character) or saves
+// them as PDF (one file, or one per character), and reports when it is over.
+
+import { useQueries } from "@tanstack/react-query";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { filterContinuityDaysByEpisode, filterContinuityScenesByEpisode } from "../scenes/episode-filter";
+import { getCharacterContinuity, listCharacterCostumes, listCharacterSceneCostumes } from "../shell/api/commands";
+import { errorMessage } from "../shell/api/errors";
+import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
+import { queryKeys } from "../shell/api/query-keys";
+import { useAllLocationDetails, useLocations } from "../shell/api/read-hooks";
+import type { CharacterContinuity } from "../shell/api/types";
+import { useStableCallback } from "../shell/lib/use-stable-callback";
+import type { ExportTarget } from "./bulk-export-dialog";
+import { ERROR_CLOSE_MS, ExportFrame, PageContainer, useCloseWhenOver } from "./export-frame";
+import { ExportStatusOverlay } from "./export-status";
+import {
+  characterPrintTitle,
+  combinedPrintTitle,
+  type ExportMode,
+  exportFileName,
+  type LayoutType,
+} from "./file-names";
+import {
+  assignmentsBySceneOf,
+  byId,
+  continuityListRows,
+  costumeSheetRows,
+  type PrintDocument,
+  type PrintRow,
+} from "./page-model";
+import { paginateContinuityList, paginateCostumeSheet, type PrintPage, type SheetPage } from "./paginate";
+import { ContinuityListPrintLayout, CostumeSheetPrintLayout } from "./print-layouts";
+import { ContinuityListPage, CostumeSheetPage } from "./print-pages";
+import { RowMeasurer } from "./row-measurer";
+import { usePdfCapture } from "./use-pdf-capture";
+import { usePrint } from "./use-print";
+
+export interface BulkExportConfig {
+  /** In the order in which they were selected. */
+  selectedIds: number[];
+  layoutType: LayoutType;
+  mode: ExportMode;
+  target: ExportTarget;
+  /** Empty: every episode. */
+  episodeFilter: ReadonlySet<string>;
+  /** PDF: the file (combined) or the folder (separate); print: null. */
+  destination: string | null;
+  prefix: string;
+  suffix: string;
+}
+
+export const BULK_DONE_CLOSE_MS = 1500;
+
+interface RunnerProps {
+  config: BulkExportConfig;
+  projectTitle: string;
+  onDone: () => void;
+}
+
+/** A continuity narrowed to the chosen episodes; days left without scenes go. */
+function filtered(continuity: CharacterContinuity, episodes: ReadonlySet<string>): CharacterContinuity {
+  if (episodes.size === 0) return continuity;
+  return {
+    character: continuity.character,
+    story_days: [...filterContinuityDaysByEpisode(continuity.story_days, episodes)],
+    unassigned_scenes: [...filterContinuityScenesByEpisode(continuity.unassigned_scenes, episodes)],
+  };
+}
+
+const hasScenes = (document: PrintDocument) =>
+  document.continuity.story_days.length > 0 || document.continuity.unassigned_scenes.length > 0;
+
+/**
+ * The chosen characters' documents, in selection order (null while a
+ * character's continuity has not arrived), and the first failure of a read
+ * the export needs: a failed read ends the export instead of leaving it
+ * waiting for data that will not come.
+ */
+function useExportDocuments(config: BulkExportConfig) {
+  const ids = config.selectedIds;
+  const queryOptions = { retry: false } as const;
+  const continuities = useQueries({
+    queries: ids.map((id) => ({
+      queryKey: queryKeys.characterContinuity(id),
+      queryFn: () => getCharacterContinuity(id),
+      ...queryOptions,
+    })),
+  });
+  const costumes = useQueries({
+    queries: ids.map((id) => ({
+      queryKey: queryKeys.characterCostumes(id),
+      queryFn: () => listCharacterCostumes(id),
+      ...queryOptions,
+    })),
+  });
+  const assignments = useQueries({
+    queries: ids.map((id) => ({
+      queryKey: queryKeys.characterSceneCostumes(id),
+      queryFn: () => listCharacterSceneCostumes(id),
+      ...queryOptions,
+    })),
+  });
+  const locations = useLocations();
+  const details = useAllLocationDetails();
+  const continuityMode = useContinuityPrintMode();
+  const sheetMode = useCostumeSheetPrintMode();
+  const printMode = config.layoutType === "list" ? continuityMode : sheetMode;
+
+  const locationsById = useMemo(() => byId(locations.data), [locations.data]);
+  const detailsById = useMemo(() => byId(details.data), [details.data]);
+  const continuityData = continuities.map((query) => query.data);
+  const costumeData = costumes.map((query) => query.data);
+  const assignmentData = assignments.map((query) => query.data);
+  const documents = useMemo(
+    () =>
+      continuityData.map((continuity, i): PrintDocument | null =>
+        continuity
+          ? {
+              continuity: filtered(continuity, config.episodeFilter),
+              locationsById,
+              detailsById,
+              costumesById: byId(costumeData[i]),
+              assignmentsByScene: assignmentsBySceneOf(assignmentData[i]),
+              printMode: printMode.mode,
+            }
+          : null,
+      ),
+    // The arrays are new every render; their items change only when a read returns.
+    [...continuityData, ...costumeData, ...assignmentData, locationsById, detailsById, printMode.mode, config.episodeFilter],
+  );
+
+  const sideDataReady =
+    costumes.every((query) => query.data !== undefined) &&
+    assignments.every((query) => query.data !== undefined) &&
+    locations.data !== undefined &&
+    details.data !== undefined &&
+    printMode.ready;
+  const failed = [...continuities, ...costumes, ...assignments, locations, details].find((query) => query.isError);
+  return {
+    documents,
+    sideDataReady,
+    failure: failed ? errorMessage(failed.error) : null,
+  };
+}
+
+export function BulkExportRunner({ config, projectTitle, onDone }: RunnerProps) {
+  const { t } = useTranslation();
+  const done = useStableCallback(onDone);
+  const { documents, sideDataReady, failure } = useExportDocuments(config);
+
+  useEffect(() => {
+    if (failure === null) return;
+    console.error("[BulkExportRunner] reading the export's data failed:", failure);
+    const timer = setTimeout(done, ERROR_CLOSE_MS);
+    return () => clearTimeout(timer);
+  }, [failure, done]);
+
+  if (failure !== null) return <ExportStatusOverlay status={t("bulk_export_pdf_failed", { error: failure })} />;
+  return config.target === "print" ? (
+    <PrintRunner config={config} documents={documents} sideDataReady={sideDataReady} projectTitle={projectTitle} onDone={done} />
+  ) : (
+    <PdfRunner config={config} documents={documents} sideDataReady={sideDataReady} projectTitle={projectTitle} onDone={done} />
+  );
+}
+
+interface TargetRunnerProps {
+  config: BulkExportConfig;
+  documents: (PrintDocument | null)[];
+  sideDataReady: boolean;
+  projectTitle: string;
+  onDone: () => void;
+}
+
+function PrintRunner({ config, documents, sideDataReady, projectTitle, onDone }: TargetRunnerProps) {
+  const combined = config.mode === "combined";
+  const [index, setIndex] = useState(0);
+  const ready = sideDataReady && (combined ? documents.every(Boolean) : documents[index] != null);
+  const current = documents[index];
+  const toPrint = (combined ? documents : [current]).filter(
+    (document): document is PrintDocument => document != null && hasScenes(document),
+  );
+  const title = combined
+    ? combinedPrintTitle(config.layoutType)
+    : characterPrintTitle(config.layoutType, current?.continuity.character.character_name ?? "", current?.continuity.character.role_number);
+
+  const next = useStableCallback(() => {
+    if (combined || index >= documents.length - 1) onDone();
+    else setIndex(index + 1);
+  });
+  const print = usePrint({ title, orientation: "portrait", forceLightMode: true, onAfterPrint: next });
+  const nothingToPrint = toPrint.length === 0;
+
+  useEffect(() => {
+    if (!ready) return;
+    if (nothingToPrint) {
+      next();
+      return;
+    }
+    const frame = requestAnimationFrame(print);
+    return () => cancelAnimationFrame(frame);
+  }, [ready, index, nothingToPrint, next, print]);
+
+  if (!ready) return null;
+  return (
+    <div className="hidden print:block print-layout" data-testid="bulk-print-layout">
+      {toPrint.map((document, i) => (
+        <div key={document.continuity.character.id} style={i > 0 ? { breakBefore: "page", pageBreakBefore: "always" } : undefined}>
+          {config.layoutType === "list" ? (
+            <ContinuityListPrintLayout
+              character={document.continuity.character}
+              story_days={document.continuity.story_days}
+              unassigned_scenes={document.continuity.unassigned_scenes}
+              locationsById={document.locationsById}
+              detailsById={document.detailsById}
+              assignmentsByScene={document.assignmentsByScene}
+              costumesById={document.costumesById}
+              printMode={document.printMode}
+            />
+          ) : (
+            <CostumeSheetPrintLayout
+              character={document.continuity.character}
+              story_days={document.continuity.story_days}
+              unassigned_scenes={document.continuity.unassigned_scenes}
+              locationsById={document.locationsById}
+              detailsById={document.detailsById}
+              assignmentsByScene={document.assignmentsByScene}
+              costumesById={document.costumesById}
+              printMode={document.printMode}
+              projectTitle={projectTitle}
+            />
+          )}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+type AnyPage = PrintPage<PrintRow> | SheetPage;
+
+function PdfRunner({ config, documents, sideDataReady, projectTitle, onDone }: TargetRunnerProps) {
+  const { layoutType, mode } = config;
+  const ready = sideDataReady && documents.every(Boolean);
+  const loaded = documents as PrintDocument[];
+  const containerRef = useRef<HTMLDivElement>(null);
+
+  const paginateChar = useCallback(
+    (charIndex: number, heights: number[], firstPageNumber: number): AnyPage[] =>
+      layoutType === "list"
+        ? paginateContinuityList(loaded, charIndex, heights, firstPageNumber)
+        : paginateCostumeSheet(loaded, charIndex, heights, firstPageNumber),
+    [layoutType, loaded],
+  );
+  const getFileName = (charIndex: number) => {
+    const character = loaded[charIndex].continuity.character;
+    return exportFileName({
+      layoutType,
+      mode,
+      charName: character.character_name,
+      charRole: character.role_number,
+      prefix: config.prefix,
+      suffix: config.suffix,
+    });
+  };
+  const { phase, status, onMeasured } = usePdfCapture<AnyPage>({
+    enabled: ready,
+    mode,
+    charCount: config.selectedIds.length,
+    destination: config.destination,
+    containerRef,
+    orientation: "portrait",
+    paginateChar,
+    getFileName,
+  });
+  useCloseWhenOver(phase, BULK_DONE_CLOSE_MS, onDone);
+
+  const measured = phase.tag === "measuring" ? loaded[phase.charIndex] : null;
+  // Separate mode holds the current character's pages; combined mode every character's, in order.
+  const pageLists =
+    phase.tag === "paginated" || phase.tag === "capturing"
+      ? phase.allPages.map((pages, k) => ({ pages, document: loaded[mode === "separate" ? phase.charIndex : k] }))
+      : null;
+
+  return (
+    <ExportFrame status={status}>
+      {measured && phase.tag === "measuring" && (
+        <RowMeasurer
+          key={phase.charIndex}
+          rows={layoutType === "list" ? continuityListRows(measured) : costumeSheetRows(measured)}
+          variant={layoutType === "list" ? "list" : "costume"}
+          onMeasured={onMeasured}
+        />
+      )}
+      {pageLists && (
+        <PageContainer containerRef={containerRef}>
+          {pageLists.map(({ pages, document }, k) =>
+            pages.map((page, index) =>
+              layoutType === "list" ? (
+                <ContinuityListPage
+                  key={`${k}-${page.pageNumber}`}
+                  rows={page.rows}
+                  pageNumber={page.pageNumber}
+                  totalPages={page.totalPages}
+                  character={document.continuity.character}
+                  projectTitle={projectTitle}
+                  isFirstPage={index === 0}
+                  printMode={document.printMode}
+                />
+              ) : (
+                <CostumeSheetPage
+                  key={`${k}-${page.pageNumber}`}
+                  page={page as SheetPage}
+                  character={document.continuity.character}
+                  projectTitle={projectTitle}
+                  printMode={document.printMode}
+                />
+              ),
+            ),
+          )}
+        </PageContainer>
+      )}
+    </ExportFrame>
+  );
+}
