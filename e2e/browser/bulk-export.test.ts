@@ -105,6 +105,9 @@ async function cast(server: Server) {
 type Cast = Awaited<ReturnType<typeof cast>>;
 type Who = keyof Cast;
 
+/** The principals as the lists show them: by role number, then those without one by name. */
+const LIST_ORDER: Who[] = ["anna", "nobody", "ben", "zhanna", "oleg"];
+
 /** The title a page header gives a character: the role padded to two digits, " | ", the name. */
 const pageTitle = (c: Character) => (c.role_number ? `${c.role_number.padStart(2, "0")} | ${c.character_name}` : c.character_name);
 
@@ -179,8 +182,8 @@ const cases: ExportCase[] = [
     // blanks do not enter a file name
     prefix: "PROJ_",
     suffix: " _v1",
-    // list order: role numbers as text (12, 7, 9), then the names without one
-    files: ["PROJ_12_BenOde_ContinuityList_{date}_v1.pdf", "PROJ_7_AnnaBerg_ContinuityList_{date}_v1.pdf", null, "PROJ__ContinuityList_{date}_v1.pdf", "PROJ__ContinuityList_{date}_v1_2.pdf"],
+    // the list's order: by role number, then the names without one
+    files: ["PROJ_7_AnnaBerg_ContinuityList_{date}_v1.pdf", null, "PROJ_12_BenOde_ContinuityList_{date}_v1.pdf", "PROJ__ContinuityList_{date}_v1.pdf", "PROJ__ContinuityList_{date}_v1_2.pdf"],
   },
   {
     name: "costume sheets as separate PDFs into the remembered folder",
@@ -213,10 +216,7 @@ test.describe("bulk PDF export", () => {
 
       const dialog = await openExportDialog(page, c.language, c.layout);
       await choose(page, dialog, c.language, c.pick === "all" ? "all" : c.pick.map((w) => people[w]));
-      const exported: Character[] =
-        c.pick === "all"
-          ? (await server.invoke<Character[]>("list_principals"))
-          : c.pick.map((w) => people[w]);
+      const exported: Character[] = (c.pick === "all" ? LIST_ORDER : c.pick).map((w) => people[w]);
       await dialog.getByRole("button", { name: t.mode[c.mode], exact: true }).click();
       await dialog.getByRole("button", { name: t.target.pdf, exact: true }).click();
       if (c.mode === "separate") {
@@ -348,9 +348,10 @@ test.describe("bulk print", () => {
       expect(calls.map((call) => call.title)).toEqual(c.titles.map((title) => title.replace("{date}", today())));
       for (const [i, call] of calls.entries()) {
         expect(call.pageRule).toContain("size: portrait");
+        // by their titles (the names alone appear among the other characters of a scene)
         const text = call.layouts.join("\n");
-        for (const who of Object.keys(people) as Who[]) {
-          expect(text.includes(people[who].character_name), `${who} in print ${i + 1}`).toBe(c.shown[i].includes(who));
+        for (const who of ["anna", "ben", "nobody"] as const) {
+          expect(text.includes(pageTitle(people[who])), `${who} in print ${i + 1}`).toBe(c.shown[i].includes(who));
         }
       }
       expect(dialogs.seen).toEqual([]);
