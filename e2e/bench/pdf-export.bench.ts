@@ -45,6 +45,8 @@ async function generatedProduction(): Promise<string> {
 interface ExportTrace {
   start: number;
   clones: number[];
+  /** When html2canvas removed each clone: the page is drawn. */
+  cloneEnds: number[];
   statuses: { at: number; text: string }[];
   frameGaps: number[];
   /** When each gap ended. */
@@ -56,7 +58,7 @@ interface ExportTrace {
 const PROBE = () => {
   const state = {
     armed: false,
-    trace: { start: 0, clones: [] as number[], statuses: [] as { at: number; text: string }[], frameGaps: [] as number[], frameAt: [] as number[], longTasks: [] as { start: number; duration: number }[] },
+    trace: { start: 0, clones: [] as number[], cloneEnds: [] as number[], statuses: [] as { at: number; text: string }[], frameGaps: [] as number[], frameAt: [] as number[], longTasks: [] as { start: number; duration: number }[] },
   };
   let lastFrame = 0;
   const frame = (now: number) => {
@@ -79,6 +81,9 @@ const PROBE = () => {
     if (!state.armed) return;
     for (const m of mutations) {
       if (m.type === "characterData") note(m.target.textContent);
+      for (const node of m.removedNodes) {
+        if (node instanceof HTMLIFrameElement && node.className === "html2canvas-container") state.trace.cloneEnds.push(performance.now());
+      }
       for (const node of m.addedNodes) {
         if (node instanceof HTMLIFrameElement && node.className === "html2canvas-container") state.trace.clones.push(performance.now());
         else if (node.nodeType === Node.TEXT_NODE) note(node.textContent);
@@ -93,7 +98,7 @@ const PROBE = () => {
   (window as unknown as { __pdfBench: unknown }).__pdfBench = {
     arm() {
       state.armed = true;
-      state.trace = { start: performance.now(), clones: [], statuses: [], frameGaps: [], frameAt: [], longTasks: [] };
+      state.trace = { start: performance.now(), clones: [], cloneEnds: [], statuses: [], frameGaps: [], frameAt: [], longTasks: [] };
       lastFrame = 0;
       requestAnimationFrame(frame);
     },
@@ -114,6 +119,8 @@ interface Figures {
   captureMs: number;
   pageMs: number[];
   longestGap: number;
+  /** From the last page drawn to Done: the PDF's text made and saved. */
+  writeMs: number;
   /** The longest frame gaps, each with the capture time of the page it fell in (or where else it fell). */
   worstGaps: string[];
   longTasks: { start: number; duration: number }[];
@@ -128,15 +135,20 @@ async function figuresOf(page: Page, file: string): Promise<Figures> {
   expect(done, JSON.stringify(t.statuses.map((s) => s.text))).toBeTruthy();
   const facts = await pdfFacts(file);
   expect(t.clones.length).toBe(facts.pages);
-  const pageMs = t.clones.map((at, i) => (t.clones[i + 1] ?? done!.at) - at);
+  // A page runs from its clone to the next page's; the last one until its clone is removed and one
+  // more page's share of the work after the clone (encoding, adding to the PDF) has passed.
+  const tails = t.clones.slice(0, -1).map((_, i) => t.clones[i + 1] - t.cloneEnds[i]);
+  const lastDrawn = t.cloneEnds.at(-1)! + median(tails.length ? tails : [0]);
+  const pageMs = t.clones.map((at, i) => (t.clones[i + 1] ?? lastDrawn) - at);
+  const writeMs = done!.at - lastDrawn;
   const firstStatus = t.statuses[0].at;
   const statusTimes = t.statuses.map((s) => s.at);
   const statusGaps = statusTimes.slice(1).map((at, i) => at - statusTimes[i]);
-  // Where each frame gap fell: in the capture of page k (from its clone to the next), before the first, or after Done.
+  // Where each frame gap fell: in the capture of page k, before the first page, or in writing the file.
   const placeOf = (start: number, end: number) => {
-    const k = t.clones.findIndex((at, i) => start >= at && start < (t.clones[i + 1] ?? done!.at));
-    if (k >= 0) return end <= (t.clones[k + 1] ?? done!.at) ? `page ${k + 1} of ${pageMs[k].toFixed(0)} ms` : `from page ${k + 1} (${pageMs[k].toFixed(0)} ms) on`;
-    return start < (t.clones[0] ?? 0) ? "before the first page" : "after the file";
+    const k = t.clones.findIndex((at, i) => start >= at && start < (t.clones[i + 1] ?? lastDrawn));
+    if (k >= 0) return end <= (t.clones[k + 1] ?? lastDrawn) ? `page ${k + 1} of ${pageMs[k].toFixed(0)} ms` : `from page ${k + 1} (${pageMs[k].toFixed(0)} ms) on`;
+    return start < (t.clones[0] ?? 0) ? "before the first page" : "writing the file";
   };
   const worstGaps = t.frameGaps
     .map((gap, i) => ({ gap, end: t.frameAt[i] }))
@@ -145,6 +157,7 @@ async function figuresOf(page: Page, file: string): Promise<Figures> {
     .map(({ gap, end }) => `${gap.toFixed(0)} ms (${placeOf(end - gap, end)})`);
   return {
     worstGaps,
+    writeMs,
     pages: facts.pages,
     bytes: facts.bytes,
     totalMs: done!.at - t.start,
@@ -167,7 +180,7 @@ function summary(name: string, f: Figures, extra: string) {
     { name: `${name}: what`, value: extra },
     { name: `${name}: pages`, value: String(f.pages) },
     { name: `${name}: time per page, median / p90 / max`, value: `${msf(median(f.pageMs))} / ${msf(percentile(f.pageMs, 90))} / ${msf(Math.max(...f.pageMs))}`, goal: "median <= 1000 ms" },
-    { name: `${name}: total (click on Export to Done)`, value: `${s(f.totalMs)} (capture and save ${s(f.captureMs)})` },
+    { name: `${name}: total (click on Export to Done)`, value: `${s(f.totalMs)} (from the first status ${s(f.captureMs)}, of it writing the file ${msf(f.writeMs)})` },
     { name: `${name}: bytes per page`, value: `${kb(f.bytes / f.pages)} (file ${(f.bytes / 1024 / 1024).toFixed(1)} MB)`, goal: "<= 400 KB" },
     { name: `${name}: longest frame gaps`, value: f.worstGaps.join(", "), goal: "<= the capture of the page it falls in" },
     {
