@@ -386,6 +386,26 @@ test.describe("bulk export that does not get to write", () => {
     });
   }
 
+  test("when the export folder cannot be remembered, the failure shows and no export starts", async ({ page, server, dialogs }) => {
+    const people = await setUp(page, server, "en");
+    const dialog = await openExportDialog(page, "en", "list");
+    await choose(page, dialog, "en", [people.anna]);
+    await dialog.getByRole("button", { name: "Save as PDF", exact: true }).click();
+    // the settings file turns unreadable behind the interface's back
+    await server.writeSettings("{ not json");
+    const target = path.join(server.projectsDir, "handout.pdf");
+    dialogs.answerPrompt(target);
+    await dialog.getByRole("button", { name: "Export (1)" }).click();
+    // (outside the modal dialog, so hidden from the accessibility tree while the dialog is open)
+    await expect(page.getByText(/^Export failed: \S/)).toBeVisible();
+    await page.waitForTimeout(1000);
+    const record = await exportRecord(page);
+    expect(record.statuses).toHaveLength(1);
+    expect(record.pageSets).toEqual([]);
+    await expect(dialog).toBeVisible();
+    expect((await filesIn(server.projectsDir)).filter((f) => f.endsWith(".pdf"))).toEqual([]);
+  });
+
   const endings: { name: string; pick: Who[]; folder: string; status: (target: string) => RegExp }[] = [
     {
       name: "a save into a missing folder shows why it failed",
