@@ -6,7 +6,7 @@ import fs from "node:fs/promises";
 import path from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, openApp, type Server, test } from "./fixtures";
-import { exportRecord, filesIn, footersOf, LANDSCAPE, pdfFacts, recordExports, renderedPage, today } from "./pdf-export";
+import { exportRecord, filesIn, footersOf, LANDSCAPE, pageDifference, pdfFacts, recordExports, renderedPage, today } from "./pdf-export";
 import { openProduction, type ProductionSpec, type SceneSpec, showView } from "./scene-builders";
 
 const words = "the ferry pulls in late and everyone on the pier is soaked through while the band keeps playing".split(" ");
@@ -114,40 +114,50 @@ test.describe("overview PDF export", () => {
     expect(await filesIn(outDir)).toEqual(["overview.pdf"]);
   });
 
-  test("in German, from the dark theme at 150 % zoom, the pages are the light print pages", async ({ page, server, dialogs }) => {
-    await page.addInitScript(() => window.localStorage.setItem("theme", "dark"));
+  test("in German; from the dark theme at 150 % zoom the pages are the same light pages as at 100 %", async ({ page, server, dialogs }) => {
     await openOverview(
       page,
       server,
       {
         storyDays: [{ day_number: 1, title: "Ankunft" }],
-        characters: [{ character_name: "Anna", role_number: "1" }],
+        characters: [{ character_name: "Anna", role_number: "1" }, { character_name: "Gäste", character_type: "extra", quantity: 8 }],
         scenes: [
-          { scene_number: "1", episode: "101", day: 1, synopsis: "Anna kommt an.", characters: ["Anna"], int_ext: "INT", time_of_day: "NIGHT" },
+          { scene_number: "1", episode: "101", day: 1, synopsis: "Anna kommt an.", characters: ["Anna", "Gäste"], int_ext: "INT", time_of_day: "NIGHT", location: "Hafen", detail: "Mole" },
           { scene_number: "2", synopsis: "Rückblende." },
         ],
       },
       "de",
     );
-    await server.writeSettings({ ...(await server.readSettings()), ui_zoom: 1.5 });
-    await openApp(page, server);
-    await showView(page, "Übersicht");
-    await expect(page.locator("html")).toHaveClass(/dark/);
-
-    const file = path.join(server.projectsDir, "übersicht.pdf");
-    dialogs.answerPrompt(file);
-    await page.getByRole("button", { name: "PDF exportieren" }).click();
-    await expect(page.getByText("Fertig", { exact: true })).toBeVisible({ timeout: 60_000 });
-    expect(dialogs.seen).toEqual([{ type: "prompt", message: "PDF speichern", defaultValue: `Overview_${today()}.pdf` }]);
-
+    const exportTo = async (file: string) => {
+      dialogs.answerPrompt(file);
+      await page.getByRole("button", { name: "PDF exportieren" }).click();
+      await expect(page.getByText("Fertig", { exact: true })).toBeVisible({ timeout: 60_000 });
+      await expect(page.getByText("Fertig", { exact: true })).toHaveCount(0, { timeout: 10_000 });
+    };
+    const plain = path.join(server.projectsDir, "hell.pdf");
+    await exportTo(plain);
+    expect(dialogs.seen[0]).toEqual({ type: "prompt", message: "PDF speichern", defaultValue: `Overview_${today()}.pdf` });
     const record = await exportRecord(page);
     expect(record.statuses).toEqual(["Generiere 1 von 1…", "Fertig"]);
     const [drawn] = record.pageSets;
     expect(drawn.map((p) => p.footer)).toEqual(["1 / 1"]);
-    for (const words of ["Projektübersicht", "Szene", "Inhaltsangabe", "Figuren", "Spieltag 1 — Ankunft", "101 - 1", "Nicht zugeordnet", "Rückblende."]) {
+    for (const words of ["Projektübersicht", "Szene", "Inhaltsangabe", "Figuren", "Spieltag 1 — Ankunft", "101 - 1", "Nicht zugeordnet", "Rückblende.", "Gäste ×8"]) {
       expect(drawn[0].text).toContain(words);
     }
-    expect(await pdfFacts(file)).toMatchObject({ pages: 1, size: LANDSCAPE });
-    checkLook(file, 1);
+    expect(await pdfFacts(plain)).toMatchObject({ pages: 1, size: LANDSCAPE });
+    checkLook(plain, 1);
+
+    // the same overview from the dark theme at 150 %
+    await page.evaluate(() => window.localStorage.setItem("theme", "dark"));
+    await server.writeSettings({ ...(await server.readSettings()), ui_zoom: 1.5 });
+    await openApp(page, server);
+    await showView(page, "Übersicht");
+    await expect(page.locator("html")).toHaveClass(/dark/);
+    const dark = path.join(server.projectsDir, "dunkel.pdf");
+    await exportTo(dark);
+    expect(await pdfFacts(dark)).toMatchObject({ pages: 1, size: LANDSCAPE });
+    // Measured at 150 %, rows may sit half a pixel apart (0.6 % of the pixels at 30 dpi); a page
+    // drawn dark or at the interface's zoom differs in far more.
+    expect(pageDifference(plain, dark, 1)).toBeLessThan(0.02);
   });
 });

@@ -91,37 +91,71 @@ export async function pdfFacts(file: string): Promise<PdfFacts> {
 export const PORTRAIT = "1058.67 x 1496";
 export const LANDSCAPE = "1496 x 1058.67";
 
-/**
- * One page of the file drawn by pdftoppm at a low resolution: the mean
- * brightness (0 black to 255 white) and the share of pixels that are not
- * near-white. A page captured in the dark theme is dark; an empty capture is white.
- */
-export function renderedPage(file: string, pageNumber = 1): { brightness: number; inked: number } {
+/** One page of the file drawn by pdftoppm at 30 dpi, as RGB samples. */
+function pagePixels(file: string, pageNumber: number): { width: number; height: number; rgb: Buffer } {
   const ppm = execFileSync("pdftoppm", ["-r", "30", "-f", String(pageNumber), "-l", String(pageNumber), file], {
     maxBuffer: 64 * 1024 * 1024,
   });
   // P6 header: magic, width, height, maximum value, each followed by one blank.
   let offset = 0;
   const fields: number[] = [];
-  while (fields.length < 3) {
+  while (fields.length < 4) {
     while (/\s/.test(String.fromCharCode(ppm[offset]))) offset++;
     let end = offset;
     while (!/\s/.test(String.fromCharCode(ppm[end]))) end++;
     const word = ppm.subarray(offset, end).toString();
-    if (word !== "P6") fields.push(Number(word));
+    fields.push(word === "P6" ? 0 : Number(word));
     offset = end;
   }
-  offset++;
-  const [width, height] = fields;
+  const [, width, height] = fields;
+  return { width, height, rgb: ppm.subarray(offset + 1) };
+}
+
+/**
+ * The mean brightness of a page (0 black to 255 white) and the share of its
+ * pixels that are not near-white. A page captured in the dark theme is dark;
+ * an empty capture is white.
+ */
+export function renderedPage(file: string, pageNumber = 1): { brightness: number; inked: number } {
+  const { width, height, rgb } = pagePixels(file, pageNumber);
   let sum = 0;
   let inked = 0;
   for (let i = 0; i < width * height; i++) {
-    const p = offset + i * 3;
-    const value = (ppm[p] + ppm[p + 1] + ppm[p + 2]) / 3;
+    const value = (rgb[i * 3] + rgb[i * 3 + 1] + rgb[i * 3 + 2]) / 3;
     sum += value;
     if (value < 200) inked++;
   }
   return { brightness: sum / (width * height), inked: inked / (width * height) };
+}
+
+/**
+ * The share of pixels of page `pageNumber` of file `a` that have no pixel of
+ * like colour within one pixel around them in file `b` (1 when the sizes
+ * differ): a shift of a line by a pixel does not count, a changed colour does.
+ */
+export function pageDifference(a: string, b: string, pageNumber: number): number {
+  const one = pagePixels(a, pageNumber);
+  const two = pagePixels(b, pageNumber);
+  const { width, height } = one;
+  if (width !== two.width || height !== two.height) return 1;
+  const like = (p: number, q: number) =>
+    Math.abs(one.rgb[p] - two.rgb[q]) + Math.abs(one.rgb[p + 1] - two.rgb[q + 1]) + Math.abs(one.rgb[p + 2] - two.rgb[q + 2]) <= 48;
+  let differing = 0;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const p = (y * width + x) * 3;
+      let found = false;
+      for (let dy = -1; dy <= 1 && !found; dy++) {
+        for (let dx = -1; dx <= 1 && !found; dx++) {
+          const yy = y + dy;
+          const xx = x + dx;
+          if (yy >= 0 && yy < height && xx >= 0 && xx < width) found = like(p, (yy * width + xx) * 3);
+        }
+      }
+      if (!found) differing++;
+    }
+  }
+  return differing / (width * height);
 }
 
 /** With QUILLORY_KEEP_PDF set to a folder, every checked PDF is copied there to be looked at. */
