@@ -123,6 +123,7 @@ interface Figures {
   writeMs: number;
   /** The longest frame gaps, each with the capture time of the page it fell in (or where else it fell). */
   worstGaps: string[];
+  overlong: number;
   longTasks: { start: number; duration: number }[];
   statusUpdates: number;
   longestStatusGap: number;
@@ -150,6 +151,12 @@ async function figuresOf(page: Page, file: string): Promise<Figures> {
     if (k >= 0) return end <= (t.clones[k + 1] ?? lastDrawn) ? `page ${k + 1} of ${pageMs[k].toFixed(0)} ms` : `from page ${k + 1} (${pageMs[k].toFixed(0)} ms) on`;
     return start < (t.clones[0] ?? 0) ? "before the first page" : "writing the file";
   };
+  // Gaps that began in page k and lasted longer than page k's whole capture.
+  const overlong = t.frameGaps.filter((gap, i) => {
+    const start = t.frameAt[i] - gap;
+    const k = t.clones.findIndex((at, j) => start >= at && start < (t.clones[j + 1] ?? lastDrawn));
+    return k >= 0 && gap > pageMs[k];
+  }).length;
   const worstGaps = t.frameGaps
     .map((gap, i) => ({ gap, end: t.frameAt[i] }))
     .sort((a, b) => b.gap - a.gap)
@@ -157,6 +164,7 @@ async function figuresOf(page: Page, file: string): Promise<Figures> {
     .map(({ gap, end }) => `${gap.toFixed(0)} ms (${placeOf(end - gap, end)})`);
   return {
     worstGaps,
+    overlong,
     writeMs,
     pages: facts.pages,
     bytes: facts.bytes,
@@ -183,6 +191,7 @@ function summary(name: string, f: Figures, extra: string) {
     { name: `${name}: total (click on Export to Done)`, value: `${s(f.totalMs)} (from the first status ${s(f.captureMs)}, of it writing the file ${msf(f.writeMs)})` },
     { name: `${name}: bytes per page`, value: `${kb(f.bytes / f.pages)} (file ${(f.bytes / 1024 / 1024).toFixed(1)} MB)`, goal: "<= 400 KB" },
     { name: `${name}: longest frame gaps`, value: f.worstGaps.join(", "), goal: "<= the capture of the page it falls in" },
+    { name: `${name}: frame gaps longer than the capture of their page`, value: String(f.overlong), goal: "0" },
     {
       name: `${name}: long tasks`,
       value: `${f.longTasks.length}, longest ${msf(Math.max(0, ...f.longTasks.map((l) => l.duration)))}, over 1 s: ${f.longTasks.filter((l) => l.duration > 1000).length}`,
