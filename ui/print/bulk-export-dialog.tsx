@@ -93,28 +93,32 @@ export function BulkExportDialog({
 
         <section className="grid gap-1.5">
           <span className="text-sm font-medium">{t("bulk_export_output")}</span>
-          <ChoiceGroup<ExportMode>
-            label={t("bulk_export_output")}
-            value={mode}
-            onChange={setMode}
-            choices={[
-              { value: "combined", label: t("bulk_export_combined") },
-              { value: "separate", label: t("bulk_export_separate") },
-            ]}
-          />
+          <div>
+            <ChoiceGroup<ExportMode>
+              label={t("bulk_export_output")}
+              value={mode}
+              onChange={setMode}
+              choices={[
+                { value: "combined", label: t("bulk_export_combined") },
+                { value: "separate", label: t("bulk_export_separate") },
+              ]}
+            />
+          </div>
         </section>
 
         <section className="grid gap-1.5">
           <span className="text-sm font-medium">{t("bulk_export_target")}</span>
-          <ChoiceGroup<ExportTarget>
-            label={t("bulk_export_target")}
-            value={target}
-            onChange={setTarget}
-            choices={[
-              { value: "print", label: t("bulk_export_target_print") },
-              { value: "pdf", label: t("bulk_export_target_pdf") },
-            ]}
-          />
+          <div>
+            <ChoiceGroup<ExportTarget>
+              label={t("bulk_export_target")}
+              value={target}
+              onChange={setTarget}
+              choices={[
+                { value: "print", label: t("bulk_export_target_print") },
+                { value: "pdf", label: t("bulk_export_target_pdf") },
+              ]}
+            />
+          </div>
           {target === "pdf" && mode === "combined" && (
             <p className="text-xs text-muted-foreground">{t("bulk_export_pdf_path_note")}</p>
           )}

@@ -43,7 +43,7 @@ vi.mock("jspdf", () => {
       this.state.images.push(args);
     }
     output() {
-      return `data:application/pdf;base64,${btoa(`%PDF pages=${this.state.pages}`)}`;
+      return `%PDF pages=${this.state.pages}`;
     }
   }
   return { jsPDF: FakePdf };

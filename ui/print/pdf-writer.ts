@@ -14,15 +14,15 @@ export const CAPTURE_SCALE = 2;
 
 /**
  * The largest PDF an export writes. The file travels to the backend as one
- * base64 text inside one JSON request (the loopback front takes bodies up to
- * 512 MiB; the desktop bridge passes a string). Measured in Chromium, a
- * renderer holding the pages, the PDF text, its base64 form and the request
- * body at once handles 256 MiB of PDF; beyond that the copies approach the
- * engine's limit on one string (about 512 Mi characters) and memory runs out
- * before the backend is reached. At a few hundred KB per page the limit is
- * reached only by exports of many hundreds of pages.
+ * base64 text inside one JSON request, and at the end of an export the
+ * renderer holds the page images, the PDF, its base64 form and the request
+ * body at once, about 4.7 times the PDF. Measured in headless Chromium 156
+ * against quillory-serve, that load passes at 128 MiB of PDF (8.9 s, 473 MiB
+ * of script heap) and the renderer runs out of memory at 192 MiB; 100 MiB
+ * leaves room for the PDF writer's own transient copies. At the 160-190 KB a
+ * dense page costs, that is more than 500 pages in one file.
  */
-export const MAX_PDF_BYTES = 256 * 1024 * 1024;
+export const MAX_PDF_BYTES = 100 * 1024 * 1024;
 
 /** What a PDF costs beyond its page images: page objects, content streams, the cross-reference table. */
 const PDF_OVERHEAD_PER_PAGE = 600;
@@ -52,9 +52,6 @@ export function pdfSections(container: HTMLElement): HTMLElement[] {
   const sections = Array.from(container.querySelectorAll<HTMLElement>("[data-pdf-section]"));
   return sections.length > 0 ? sections : [container];
 }
-
-/** The bytes a base64 text of `bytes` bytes has. */
-export const base64Length = (bytes: number) => 4 * Math.ceil(bytes / 3);
 
 export interface WritePdfOptions {
   orientation?: string;
@@ -225,9 +222,11 @@ async function writeSections(
   }
   if (added === 0 || shouldStop()) return false;
 
-  const dataUri = doc.output("datauristring");
-  const base64 = dataUri.slice(dataUri.indexOf(",") + 1);
-  if ((base64.length / 4) * 3 > maxBytes) throw new PdfTooLargeError(maxBytes);
+  // The PDF's bytes as base64, as a data URI would carry them, without the
+  // extra copy of the URI itself.
+  const pdf = doc.output();
+  if (pdf.length > maxBytes) throw new PdfTooLargeError(maxBytes);
+  const base64 = btoa(pdf);
   try {
     await savePdfToPath(path, base64);
   } catch (error) {
