@@ -226,13 +226,19 @@ test.describe("character tables", () => {
     await expect(app.getByRole("complementary").getByRole("button", { name: "Characters", exact: true })).toHaveAttribute("aria-current", "page");
   });
 
-  test("the export buttons are there and open nothing yet", async ({ app, server, dialogs }) => {
+  test("the export buttons open their export dialogs, with nothing chosen", async ({ app, server, dialogs }) => {
     await newProduction(app, server, dialogs);
     await openCharacters(app);
-    await app.getByRole("button", { name: "Continuity List" }).click();
-    await app.getByRole("button", { name: "Costume Sheet" }).click();
-    await expect(app.getByRole("dialog")).toHaveCount(0);
-    await expect(app.getByRole("alert")).toHaveCount(0);
+    for (const [button, title] of [
+      ["Continuity List", "Export Continuity List"],
+      ["Costume Sheet", "Export Costume Sheet"],
+    ]) {
+      await app.getByRole("button", { name: button, exact: true }).click();
+      const dialog = app.getByRole("dialog", { name: title });
+      await expect(dialog.getByRole("button", { name: "Export", exact: true })).toBeDisabled();
+      await dialog.getByRole("button", { name: "Cancel" }).click();
+      await expect(app.getByRole("dialog")).toHaveCount(0);
+    }
   });
 });
 

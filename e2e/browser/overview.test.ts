@@ -80,11 +80,7 @@ test.describe("overview screen", () => {
     await expect(dayHeaders(page)).toHaveCount(2);
   });
 
-  test("export does nothing visible yet, and is disabled once the filter leaves nothing", async ({
-    page,
-    server,
-    dialogs,
-  }) => {
+  test("export is disabled once the filter leaves nothing", async ({ page, server }) => {
     const { scenes } = await openOverview(page, server, {
       storyDays: [{ day_number: 1 }],
       scenes: [
@@ -92,10 +88,7 @@ test.describe("overview screen", () => {
         { scene_number: "2", episode: "102" },
       ],
     });
-    await exportButton(page).click();
-    await expect(page.getByRole("dialog")).toHaveCount(0);
-    expect(dialogs.seen).toEqual([]);
-
+    await expect(exportButton(page)).toBeEnabled();
     await page.getByRole("button", { name: "Episodes" }).click();
     await page.getByRole("option", { name: "102" }).click();
     await page.keyboard.press("Escape");

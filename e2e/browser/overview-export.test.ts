@@ -1,0 +1,163 @@
+// The overview's PDF export as a user runs it: the episode filter, the save
+// dialog (a prompt in the browser), the landscape file written, and what its
+// pages showed when they were captured.
+
+import fs from "node:fs/promises";
+import path from "node:path";
+import type { Page } from "@playwright/test";
+import { expect, openApp, type Server, test } from "./fixtures";
+import { exportRecord, filesIn, footersOf, LANDSCAPE, pageDifference, pdfFacts, recordExports, renderedPage, today } from "./pdf-export";
+import { openProduction, type ProductionSpec, type SceneSpec, showView } from "./scene-builders";
+
+const words = "the ferry pulls in late and everyone on the pier is soaked through while the band keeps playing".split(" ");
+const synopsis = (seed: number) =>
+  Array.from({ length: 15 + ((seed * 13) % 40) }, (_, i) => words[(seed * 7 + i * 3) % words.length]).join(" ");
+
+/** Two story days of episode 101 and 102 scenes, enough of 101 to fill several landscape pages, and two unassigned scenes. */
+function breakdown(): ProductionSpec {
+  const scenes: SceneSpec[] = [];
+  for (let i = 0; i < 36; i++) {
+    scenes.push({
+      scene_number: String(i + 1),
+      episode: i % 6 === 5 ? "102" : "101",
+      synopsis: synopsis(i),
+      int_ext: i % 2 ? "INT" : "EXT",
+      time_of_day: "DAY",
+      location: "Harbour",
+      detail: i % 3 === 0 ? "Pier 3" : undefined,
+      day: i < 18 ? 1 : 2,
+      characters: i % 2 ? ["Anna", "Crowd"] : ["Anna"],
+    });
+  }
+  scenes.push({ scene_number: "90", synopsis: "Flashback without an episode.", characters: ["Anna"] });
+  scenes.push({ scene_number: "91", episode: "102", synopsis: "Another episode's loose scene." });
+  return {
+    storyDays: [{ day_number: 1, title: "Arrival" }, { day_number: 2 }],
+    characters: [
+      { character_name: "Anna", role_number: "1" },
+      { character_name: "Crowd", character_type: "extra", quantity: 12 },
+    ],
+    scenes,
+  };
+}
+
+async function openOverview(page: Page, server: Server, spec: ProductionSpec, language: "en" | "de" = "en") {
+  await recordExports(page);
+  await openProduction(page, server, spec, { language });
+  await showView(page, language === "de" ? "Übersicht" : "Overview");
+  await expect(page.locator('[data-view="overview"]')).toBeVisible();
+}
+
+function checkLook(file: string, pageNumber: number) {
+  const look = renderedPage(file, pageNumber);
+  expect(look.brightness, `page ${pageNumber} is light`).toBeGreaterThan(200);
+  expect(look.inked, `page ${pageNumber} has something on it`).toBeGreaterThan(0.002);
+}
+
+test.describe.configure({ timeout: 120_000 });
+
+test.describe("overview PDF export", () => {
+  test("exports what the episode filter shows as landscape pages; the next export proposes the folder, and cancelling it does nothing", async ({
+    page,
+    server,
+    dialogs,
+  }) => {
+    const D = today();
+    await openOverview(page, server, breakdown());
+    await page.getByRole("button", { name: "Episodes" }).click();
+    await page.getByRole("option", { name: "101" }).click();
+    await page.keyboard.press("Escape");
+    await expect(page.getByTestId("overview-day")).toHaveText(["Day 1 — Arrival", "Day 2"]);
+
+    const outDir = path.join(server.projectsDir, "handouts");
+    await fs.mkdir(outDir);
+    const file = path.join(outDir, "overview.pdf");
+    dialogs.answerPrompt(file);
+    await page.getByRole("button", { name: "Export PDF" }).click();
+    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 90_000 });
+    await expect(page.getByText("Done", { exact: true })).toHaveCount(0, { timeout: 10_000 });
+    expect(dialogs.seen).toEqual([{ type: "prompt", message: "Save PDF", defaultValue: `Overview_${D}.pdf` }]);
+    expect((await server.readSettings())?.pdf_export_path).toBe(outDir);
+
+    const record = await exportRecord(page);
+    expect(record.statuses).toEqual(["Generating 1 of 1…", "Done"]);
+    expect(record.pageSets).toHaveLength(1);
+    const drawn = record.pageSets[0];
+    const facts = await pdfFacts(file);
+    expect(facts.size).toBe(LANDSCAPE);
+    expect(facts.pages).toBe(drawn.length);
+    expect(facts.pages).toBeGreaterThanOrEqual(2);
+    expect(drawn.map((p) => p.footer)).toEqual(footersOf(drawn.length));
+    for (const p of drawn) expect(p.header).toContain("Project Overview");
+    expect(drawn[0].text).toContain("Day 1 — Arrival");
+    // the filtered scenes, each once, and the one without an episode; none of episode 102
+    const text = drawn.map((p) => p.text).join("\n");
+    const labels = [...text.matchAll(/^(10[12]) - (\d+)$/gm)].map((m) => `${m[1]} - ${m[2]}`);
+    const shown = breakdown()
+      .scenes!.filter((s) => s.episode === "101")
+      .map((s) => `101 - ${s.scene_number}`);
+    expect(labels.sort()).toEqual(shown.sort());
+    expect(drawn.at(-1)!.text).toContain("Unassigned");
+    expect(drawn.at(-1)!.text).toContain("Flashback without an episode.");
+    expect(text).not.toContain("Another episode's loose scene.");
+    expect(text).toContain("Crowd ×12");
+    checkLook(file, 1);
+    checkLook(file, facts.pages);
+
+    // again: the remembered folder is proposed; cancelling leaves everything as it was
+    dialogs.answerPrompt(null);
+    await page.getByRole("button", { name: "Export PDF" }).click();
+    await expect.poll(() => dialogs.seen.length).toBe(2);
+    expect(dialogs.seen[1]).toEqual({ type: "prompt", message: "Save PDF", defaultValue: `${outDir}/Overview_${D}.pdf` });
+    await page.waitForTimeout(1000);
+    expect((await exportRecord(page)).statuses).toEqual(["Generating 1 of 1…", "Done"]);
+    expect(await filesIn(outDir)).toEqual(["overview.pdf"]);
+  });
+
+  test("in German; from the dark theme at 150 % zoom the pages are the same light pages as at 100 %", async ({ page, server, dialogs }) => {
+    await openOverview(
+      page,
+      server,
+      {
+        storyDays: [{ day_number: 1, title: "Ankunft" }],
+        characters: [{ character_name: "Anna", role_number: "1" }, { character_name: "Gäste", character_type: "extra", quantity: 8 }],
+        scenes: [
+          { scene_number: "1", episode: "101", day: 1, synopsis: "Anna kommt an.", characters: ["Anna", "Gäste"], int_ext: "INT", time_of_day: "NIGHT", location: "Hafen", detail: "Mole" },
+          { scene_number: "2", synopsis: "Rückblende." },
+        ],
+      },
+      "de",
+    );
+    const exportTo = async (file: string) => {
+      dialogs.answerPrompt(file);
+      await page.getByRole("button", { name: "PDF exportieren" }).click();
+      await expect(page.getByText("Fertig", { exact: true })).toBeVisible({ timeout: 60_000 });
+      await expect(page.getByText("Fertig", { exact: true })).toHaveCount(0, { timeout: 10_000 });
+    };
+    const plain = path.join(server.projectsDir, "hell.pdf");
+    await exportTo(plain);
+    expect(dialogs.seen[0]).toEqual({ type: "prompt", message: "PDF speichern", defaultValue: `Overview_${today()}.pdf` });
+    const record = await exportRecord(page);
+    expect(record.statuses).toEqual(["Generiere 1 von 1…", "Fertig"]);
+    const [drawn] = record.pageSets;
+    expect(drawn.map((p) => p.footer)).toEqual(["1 / 1"]);
+    for (const words of ["Projektübersicht", "Szene", "Inhaltsangabe", "Figuren", "Spieltag 1 — Ankunft", "101 - 1", "Nicht zugeordnet", "Rückblende.", "Gäste ×8"]) {
+      expect(drawn[0].text).toContain(words);
+    }
+    expect(await pdfFacts(plain)).toMatchObject({ pages: 1, size: LANDSCAPE });
+    checkLook(plain, 1);
+
+    // the same overview from the dark theme at 150 %
+    await page.evaluate(() => window.localStorage.setItem("theme", "dark"));
+    await server.writeSettings({ ...(await server.readSettings()), ui_zoom: 1.5 });
+    await openApp(page, server);
+    await showView(page, "Übersicht");
+    await expect(page.locator("html")).toHaveClass(/dark/);
+    const dark = path.join(server.projectsDir, "dunkel.pdf");
+    await exportTo(dark);
+    expect(await pdfFacts(dark)).toMatchObject({ pages: 1, size: LANDSCAPE });
+    // Measured at 150 %, rows may sit half a pixel apart (0.6 % of the pixels at 30 dpi); a page
+    // drawn dark or at the interface's zoom differs in far more.
+    expect(pageDifference(plain, dark, 1)).toBeLessThan(0.02);
+  });
+});
