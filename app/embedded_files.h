@@ -65,4 +65,7 @@ std::string content_type(std::string_view key, std::string_view bytes);
 // `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD (one per maximal subpart).
 std::string utf8_lossy(std::string_view bytes);
 
+// "%" followed by two hex digits becomes that byte; any other "%" stays as it is.
+std::string percent_decode(std::string_view s);
+
 }  // namespace quillory::embedded

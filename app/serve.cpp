@@ -91,26 +91,6 @@ bool accepts_brotli(const char* header) {
   return br >= 0 ? br == 1 : any == 1;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 void add_header(MHD_Response* response, const char* name, const std::string& value) {
   MHD_add_response_header(response, name, value.c_str());
 }
@@ -229,7 +209,7 @@ MHD_Result Server::Impl::begin_call(MHD_Connection* c, std::string_view url, voi
   }
   auto* call = new Call;
   call->connection = c;
-  call->command = percent_decode(name);
+  call->command = embedded::percent_decode(name);
   call->body.reserve(length);
   *context = call;
   return MHD_YES;

@@ -7,34 +7,20 @@
 // QUILLORY_GENERATE names the generator (default ../build/bench/quillory-generate);
 // the generated production is kept in /dev/shm/quillory-continuity-bench/ between runs.
 
-import { execFileSync } from "node:child_process";
 import fs from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "@playwright/test";
 import { type Continuity, openProduction } from "../browser/cast-builders";
 import { expect, type Server, test } from "../browser/fixtures";
 import { buildPrintPages, openPrintPages } from "./continuity-harness/build";
+import { largeProduction } from "./measure";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const generator = path.resolve(here, "..", process.env.QUILLORY_GENERATE ?? "../build/bench/quillory-generate");
 const cacheDir = "/dev/shm/quillory-continuity-bench";
 const RUNS = 5;
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (ms: number) => `${ms.toFixed(0)} ms`;
-
-async function generatedProduction(): Promise<string> {
-  const file = path.join(cacheDir, "production.db");
-  try {
-    await fs.access(file);
-  } catch {
-    await fs.mkdir(cacheDir, { recursive: true });
-    execFileSync(generator, [file], { stdio: "inherit" });
-  }
-  return file;
-}
 
 interface Character {
   id: number;
@@ -102,7 +88,7 @@ async function preparedProduction(server: Server): Promise<string> {
     return prepared;
   } catch {
     const staging = path.join(cacheDir, `staging-${process.pid}.db`);
-    await fs.copyFile(await generatedProduction(), staging);
+    await fs.copyFile(largeProduction(path.join(cacheDir, "production.db")), staging);
     await server.invoke("open_project", { path: staging });
     const principals = await server.invoke<Character[]>("list_principals");
     await castWidely(server, principals.find((c) => c.character_name === "principal 1")!, 5);

@@ -2,6 +2,8 @@
 // the page (event time stamps and the frame after the change), so that the
 // test runner's own delays do not count.
 
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
 import fs from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -9,6 +11,17 @@ import type { Locator, Page, Route } from "@playwright/test";
 import type { Server } from "../browser/fixtures";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
+
+const generator = path.resolve(here, "..", process.env.QUILLORY_GENERATE ?? "../build/bench/quillory-generate");
+
+/** The large production of bench/ at `file`: generated on first use, kept for the runs after. */
+export function largeProduction(file: string): string {
+  if (!existsSync(file)) {
+    mkdirSync(path.dirname(file), { recursive: true });
+    execFileSync(generator, [file], { stdio: "inherit" });
+  }
+  return file;
+}
 
 /** In-page helpers, installed once per page load. */
 const PROBES = `

@@ -14,33 +14,18 @@
 // says the file is written. Frame gaps come from a requestAnimationFrame loop
 // running through the export, long tasks from PerformanceObserver.
 
-import { execFileSync } from "node:child_process";
 import fs from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "@playwright/test";
 import { type Continuity, openProduction } from "../browser/cast-builders";
 import { expect, type Server, test } from "../browser/fixtures";
 import { pdfFacts, renderedPage } from "../browser/pdf-export";
-import { median, percentile, report } from "./measure";
+import { largeProduction, median, percentile, report } from "./measure";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const generator = path.resolve(here, "..", process.env.QUILLORY_GENERATE ?? "../build/bench/quillory-generate");
 const cacheDir = "/dev/shm/quillory-continuity-bench";
 const LISTS = 20;
 const SCENES_PER_LIST = 40;
-
-async function generatedProduction(): Promise<string> {
-  const file = path.join(cacheDir, "production.db");
-  try {
-    await fs.access(file);
-  } catch {
-    await fs.mkdir(cacheDir, { recursive: true });
-    execFileSync(generator, [file], { stdio: "inherit" });
-  }
-  return file;
-}
 
 interface ExportTrace {
   start: number;
@@ -205,7 +190,7 @@ function summary(name: string, f: Figures, extra: string) {
 async function withLargeProduction(page: Page, server: Server, run: (outDir: string) => Promise<void>) {
   const work = path.join(cacheDir, `pdf-work-${process.pid}.db`);
   const outDir = path.join(cacheDir, `pdf-out-${process.pid}`);
-  await fs.copyFile(await generatedProduction(), work);
+  await fs.copyFile(largeProduction(path.join(cacheDir, "production.db")), work);
   await fs.mkdir(outDir, { recursive: true });
   try {
     await server.invoke("open_project", { path: work });

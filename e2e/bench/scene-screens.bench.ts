@@ -7,23 +7,14 @@
 // QUILLORY_BENCH_PROJECT (default /dev/shm/quillory-scene-screens.db) and
 // copied for every run, since opening a project may bring it up to date.
 
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "@playwright/test";
 import { expect, openApp, test } from "../browser/fixtures";
+import { largeProduction } from "./measure";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const generator = path.resolve(here, "../../build/bench/quillory-generate");
 const cached = process.env.QUILLORY_BENCH_PROJECT ?? "/dev/shm/quillory-scene-screens.db";
 const ROUNDS = 7;
-
-function largeProduction(): string {
-  if (!fs.existsSync(cached)) execFileSync(generator, [cached], { stdio: "inherit" });
-  return cached;
-}
 
 /**
  * Runs `start` in the page, then waits for the first frame after `done` holds;
@@ -71,7 +62,7 @@ test.afterAll(() => {
 
 test("scene screens on the large production", async ({ page, server }) => {
   const project = server.project("large.db");
-  fs.copyFileSync(largeProduction(), project);
+  fs.copyFileSync(largeProduction(cached), project);
   await server.writeSettings({ last_opened_path: project });
   await openApp(page, server);
   await expect(page.locator('[data-view="scenes"]')).toBeVisible();

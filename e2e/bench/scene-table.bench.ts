@@ -9,11 +9,8 @@
 // copied for every run, since opening a project may bring it up to date.
 //   cd e2e && BENCH_SKIP_BUILD=1 npx playwright test -c bench/playwright.config.ts scene-table.bench
 
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Page } from "@playwright/test";
 import { expect, openApp, test } from "../browser/fixtures";
 import {
@@ -21,6 +18,7 @@ import {
   type Figure,
   installProbes,
   keyToPaint,
+  largeProduction,
   median,
   ms,
   percentile,
@@ -30,18 +28,11 @@ import {
   scrollGridToTop,
 } from "./measure";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const generator = path.resolve(here, "../../build/bench/quillory-generate");
 const cached = process.env.QUILLORY_BENCH_PROJECT ?? "/dev/shm/quillory-scene-table.db";
 const SCENES = 5000;
 /** The rows of the table: every scene and five empty rows to type new ones into. */
 const TABLE_ROWS = SCENES + 5;
 const ROUNDS = 5;
-
-function largeProduction(): string {
-  if (!fs.existsSync(cached)) execFileSync(generator, [cached], { stdio: "inherit" });
-  return cached;
-}
 
 const editor = (row: number, col: number) => `table [data-row="${row}"][data-col="${col}"]`;
 const sidebar = (page: Page, name: string) => page.locator("aside").getByRole("button", { name, exact: true });
@@ -81,7 +72,7 @@ test.afterAll(() => {
 test("scene table on the large production", async ({ page, server }) => {
   test.setTimeout(15 * 60_000);
   const project = server.project("large.db");
-  fs.copyFileSync(largeProduction(), project);
+  fs.copyFileSync(largeProduction(cached), project);
   await server.writeSettings({
     last_opened_path: project,
     recent_projects: [{ path: project, title: "Large", last_opened_at: "1700000000" }],
