@@ -223,10 +223,15 @@ async function writeSections(
   if (added === 0 || shouldStop()) return false;
 
   // The PDF's bytes as base64, as a data URI would carry them, without the
-  // extra copy of the URI itself.
+  // extra copy of the URI itself. Assembling, encoding and sending each pass
+  // over the whole file; a frame between them keeps the page from stalling
+  // longer than one page's capture at the end of a large export.
+  await afterNextPaint();
   const pdf = doc.output();
   if (pdf.length > maxBytes) throw new PdfTooLargeError(maxBytes);
+  await afterNextPaint();
   const base64 = btoa(pdf);
+  await afterNextPaint();
   try {
     await savePdfToPath(path, base64);
   } catch (error) {
