@@ -396,11 +396,11 @@ test.describe("bulk export that does not get to write", () => {
     const target = path.join(server.projectsDir, "handout.pdf");
     dialogs.answerPrompt(target);
     await dialog.getByRole("button", { name: "Export (1)" }).click();
-    // (outside the modal dialog, so hidden from the accessibility tree while the dialog is open)
-    await expect(page.getByText(/^Export failed: \S/)).toBeVisible();
+    // inside the dialog, which stays open: the page behind a modal dialog is hidden from assistive technology
+    await expect(dialog.getByRole("alert")).toHaveText(/^Export failed: \S/);
     await page.waitForTimeout(1000);
     const record = await exportRecord(page);
-    expect(record.statuses).toHaveLength(1);
+    expect(record.statuses).toEqual([]);
     expect(record.pageSets).toEqual([]);
     await expect(dialog).toBeVisible();
     expect((await filesIn(server.projectsDir)).filter((f) => f.endsWith(".pdf"))).toEqual([]);

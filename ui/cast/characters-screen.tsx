@@ -120,6 +120,7 @@ export function CharactersScreen() {
           availableEpisodes={episodes}
           initialPrefix={affixes.prefix}
           initialSuffix={affixes.suffix}
+          error={target.failure}
           onClose={() => setDialogLayout(null)}
           onExport={(ids, mode, episodeFilter, exportTarget, chosen) =>
             void startExport(dialogLayout, ids, mode, episodeFilter, exportTarget, chosen)
@@ -127,7 +128,8 @@ export function CharactersScreen() {
         />
       )}
       {running && <BulkExportRunner config={running} projectTitle={meta.title} onDone={() => setRunning(null)} />}
-      <ExportStatusOverlay status={target.failure} />
+      {/* With the dialog open, the failure shows inside it: a modal dialog hides the rest of the page from assistive technology. */}
+      {!dialogLayout && <ExportStatusOverlay status={target.failure} />}
     </div>
   );
 }

@@ -25,6 +25,8 @@ export interface BulkExportDialogProps {
   availableEpisodes?: readonly string[];
   initialPrefix?: string;
   initialSuffix?: string;
+  /** Why the last export could not start (shown inside the dialog, which hides the page behind it). */
+  error?: string | null;
   onClose: () => void;
   onExport: (
     selectedIds: number[],
@@ -42,6 +44,7 @@ export function BulkExportDialog({
   availableEpisodes = [],
   initialPrefix = "",
   initialSuffix = "",
+  error = null,
   onClose,
   onExport,
 }: BulkExportDialogProps) {
@@ -181,6 +184,12 @@ export function BulkExportDialog({
               )}
             </div>
           </section>
+        )}
+
+        {error && (
+          <p role="alert" className="text-sm break-words text-destructive">
+            {error}
+          </p>
         )}
 
         <div className="flex justify-end gap-2">
