@@ -73,17 +73,22 @@ start_at_start_screen "$app"
 has_characters() { [[ $(characters "$imported") == "$1" ]]; }
 has_scenes() { [[ $(scene_rows "$imported") == "$1" ]]; }
 if new_project "Import Show" && choose_quick_import; then
-  sleep 0.5
+  # The pauses are a user's: a busy web process handles a click before key presses still queued
+  # for it, and draws the next step a while after the click.
+  sleep 1.5
   click 120 133  # the first row's "Role #"
   type_cells 3 Cleo "Cleo Actor"
+  sleep 0.5
   click "${continue_button[@]}"
-  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;" && sleep 0.5
+  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;" && sleep 1.5
   click 120 133
   type_cells "" Guests 12
+  sleep 0.5
   click "${continue_button[@]}"
-  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" && sleep 0.5
+  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" && sleep 1.5
   click 116 179  # the first row's "Scene #", below the characters filter
   type_cells 5 Arrival I/T
+  sleep 0.5
   click "${continue_button[@]}"  # "Finish", in the same place
   wait_for 10 has_scenes "5|Arrival|INT|DAY;"
   sleep 0.5
