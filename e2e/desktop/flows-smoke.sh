@@ -51,6 +51,7 @@ start_at_start_screen "$app" || { fail "the window opens on the start screen" "$
 if new_project "Ferry Show" && choose_empty_project; then
   sleep 0.5
   click 278 107  # the first row's "Scene #"
+  sleep 0.5  # a busy web view can take keys before a click still queued for it
   type_cells 12 Ferry A/N
   sleep 0.2
   shot flows-scene-typed
@@ -73,20 +74,23 @@ start_at_start_screen "$app"
 has_characters() { [[ $(characters "$imported") == "$1" ]]; }
 has_scenes() { [[ $(scene_rows "$imported") == "$1" ]]; }
 if new_project "Import Show" && choose_quick_import; then
-  # The pauses are a user's: a busy web process handles a click before key presses still queued
-  # for it, and draws the next step a while after the click.
+  # The pauses are a user's: a busy web view handles clicks and key presses in separate queues,
+  # so one can overtake the other, and it draws the next step a while after the click.
   sleep 1.5
   click 120 133  # the first row's "Role #"
+  sleep 0.5
   type_cells 3 Cleo "Cleo Actor"
   sleep 0.5
   click "${continue_button[@]}"
   wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;" && sleep 1.5
   click 120 133
+  sleep 0.5
   type_cells "" Guests 12
   sleep 0.5
   click "${continue_button[@]}"
   wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" && sleep 1.5
   click 116 179  # the first row's "Scene #", below the characters filter
+  sleep 0.5
   type_cells 5 Arrival I/T
   sleep 0.5
   click "${continue_button[@]}"  # "Finish", in the same place
