@@ -3,7 +3,7 @@
 // shift while a save waits or runs), and every failure stays visible until the
 // same write succeeds.
 
-import type { GridRowStore, RowKey } from "../grid/grid-rows";
+import { errorLinesInRowOrder, type GridRowStore, type RowKey } from "../grid/grid-rows";
 import type { SaveQueue } from "../grid/save-queue";
 import type { Character, CharacterInput } from "../shell/api/types";
 import { buildCharacterInput, type CastKind, isRowFilled } from "./character-columns";
@@ -196,13 +196,7 @@ export function createCharacterSaver(deps: CharacterSaverDeps) {
 
     /** The failures to show, those of rows first in row order; failures of deleted rows are gone. */
     errorLines(): SaveErrorLine[] {
-      const lines: SaveErrorLine[] = [];
-      for (const { rowKey, error } of errors.values()) {
-        const row = rowKey === null ? null : store.rowIndex(rowKey);
-        if (row === -1) continue;
-        lines.push({ row, error });
-      }
-      return lines.sort((a, b) => (a.row ?? Infinity) - (b.row ?? Infinity));
+      return errorLinesInRowOrder(errors.values(), store);
     },
   };
 }

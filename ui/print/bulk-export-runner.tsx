@@ -206,34 +206,27 @@ function PrintRunner({ config, documents, sideDataReady, projectTitle, onDone }:
   if (!ready) return null;
   return (
     <div className="hidden print:block print-layout" data-testid="bulk-print-layout">
-      {toPrint.map((document, i) => (
-        <div key={document.continuity.character.id} style={i > 0 ? { breakBefore: "page", pageBreakBefore: "always" } : undefined}>
-          {config.layoutType === "list" ? (
-            <ContinuityListPrintLayout
-              character={document.continuity.character}
-              story_days={document.continuity.story_days}
-              unassigned_scenes={document.continuity.unassigned_scenes}
-              locationsById={document.locationsById}
-              detailsById={document.detailsById}
-              assignmentsByScene={document.assignmentsByScene}
-              costumesById={document.costumesById}
-              printMode={document.printMode}
-            />
-          ) : (
-            <CostumeSheetPrintLayout
-              character={document.continuity.character}
-              story_days={document.continuity.story_days}
-              unassigned_scenes={document.continuity.unassigned_scenes}
-              locationsById={document.locationsById}
-              detailsById={document.detailsById}
-              assignmentsByScene={document.assignmentsByScene}
-              costumesById={document.costumesById}
-              printMode={document.printMode}
-              projectTitle={projectTitle}
-            />
-          )}
-        </div>
-      ))}
+      {toPrint.map((document, i) => {
+        const layout = {
+          character: document.continuity.character,
+          story_days: document.continuity.story_days,
+          unassigned_scenes: document.continuity.unassigned_scenes,
+          locationsById: document.locationsById,
+          detailsById: document.detailsById,
+          assignmentsByScene: document.assignmentsByScene,
+          costumesById: document.costumesById,
+          printMode: document.printMode,
+        };
+        return (
+          <div key={document.continuity.character.id} style={i > 0 ? { breakBefore: "page", pageBreakBefore: "always" } : undefined}>
+            {config.layoutType === "list" ? (
+              <ContinuityListPrintLayout {...layout} />
+            ) : (
+              <CostumeSheetPrintLayout {...layout} projectTitle={projectTitle} />
+            )}
+          </div>
+        );
+      })}
     </div>
   );
 }

@@ -18,7 +18,7 @@ import {
 import { queryKeys } from "../shell/api/query-keys";
 import type { Location, LocationDetail, ProjectOverview, Scene, StoryDay } from "../shell/api/types";
 import type { TextKey } from "../shell/i18n/en";
-import { mutationsInFlight } from "../shell/app/pending-writes";
+import { mutationsInFlight, whenIdle } from "../shell/app/pending-writes";
 import { LoadingView } from "../shell/kit/loading-view";
 import type { EpisodeSet } from "./episode-filter";
 import { SCENE_LIST, SceneBulkTable } from "./scene-bulk-table";
@@ -144,18 +144,6 @@ function sceneCharacterIds(overview: ProjectOverview): Map<number, number[]> {
   return map;
 }
 
-function untilNoWritesInFlight(queryClient: QueryClient): Promise<void> {
-  const inFlight = mutationsInFlight(queryClient);
-  return new Promise((resolve) => {
-    if (inFlight.count() === 0) return resolve();
-    const stop = inFlight.subscribe(() => {
-      if (inFlight.count() !== 0) return;
-      stop();
-      resolve();
-    });
-  });
-}
-
 /**
  * The five reads of the table, made once every earlier write has landed. A
  * read started before those writes (by the screen's mount) is not joined but
@@ -163,7 +151,7 @@ function untilNoWritesInFlight(queryClient: QueryClient): Promise<void> {
  */
 async function loadFresh(queryClient: QueryClient): Promise<TableData> {
   const pending = hasPendingListSaves(SCENE_LIST) || queryClient.isMutating() > 0;
-  const [failures] = await Promise.all([settleListSaves(SCENE_LIST), untilNoWritesInFlight(queryClient)]);
+  const [failures] = await Promise.all([settleListSaves(SCENE_LIST), whenIdle(mutationsInFlight(queryClient))]);
   const read = async <T,>(queryKey: QueryKey, queryFn: () => Promise<T>): Promise<T> => {
     if (pending) await queryClient.cancelQueries({ queryKey, exact: true });
     return queryClient.fetchQuery({ queryKey, queryFn });

@@ -6,7 +6,7 @@
 // stored now, so the fields the table does not show, and stored values the
 // table cannot express, keep what they hold.
 
-import type { GridRowStore, RowKey } from "../grid/grid-rows";
+import { errorLinesInRowOrder, type GridRowStore, type RowKey } from "../grid/grid-rows";
 import type { SaveQueue } from "../grid/save-queue";
 import type {
   ResolvedSceneLocation,
@@ -496,13 +496,7 @@ export function createSceneSaver(deps: SceneSaverDeps) {
 
     /** The lines to show: those of rows in row order, then the whole-table save's. Lines of deleted rows are gone. */
     errorLines(): SaveErrorLine[] {
-      const lines: SaveErrorLine[] = [];
-      for (const { rowKey, error } of errors.values()) {
-        const row = rowKey === null ? null : store.rowIndex(rowKey);
-        if (row === -1) continue;
-        lines.push({ row, error });
-      }
-      lines.sort((a, b) => (a.row ?? Infinity) - (b.row ?? Infinity));
+      const lines: SaveErrorLine[] = errorLinesInRowOrder(errors.values(), store);
       for (const { rowKey, error } of generalErrors) {
         const row = rowKey === null ? null : store.rowIndex(rowKey);
         if (row !== -1) lines.push({ row, error });

@@ -22,7 +22,8 @@ export function registerFlush(flush: Flush): () => void {
   };
 }
 
-function whenIdle(inFlight: InFlight): Promise<void> {
+/** Resolves once no write is in flight. */
+export function whenIdle(inFlight: InFlight): Promise<void> {
   return new Promise((resolve) => {
     if (inFlight.count() === 0) return resolve();
     const stop = inFlight.subscribe(() => {
