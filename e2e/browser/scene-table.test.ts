@@ -453,6 +453,38 @@ test.describe("scene table: nothing typed is lost", () => {
     expect((await listScenes(server)).map((s) => [s.scene_number, s.synopsis])).toEqual([["7", "Typed just before leaving"]]);
   });
 
+  test("a row refused for its shorthand keeps everything typed in it across a view switch, until it is mended", async ({
+    page,
+    server,
+  }) => {
+    await openProduction(page, server, { scenes: [{ scene_number: "1" }, { scene_number: "2" }] });
+    await typeInto(page, 1, TITLE, "Ferry at dusk");
+    await typeInto(page, 1, MOOD, "en");
+    await typeInto(page, 2, TITLE, "No number yet");
+    await cell(page, 3, NUM).click();
+    await expect(errorStrip(page)).toContainText("Row 2:");
+
+    await showView(page, "Overview");
+    await showView(page, "Scenes");
+    await expect(cell(page, 1, TITLE)).toHaveValue("Ferry at dusk");
+    await expect(cell(page, 1, MOOD)).toHaveValue("en");
+    await expect(cell(page, 2, TITLE)).toHaveValue("No number yet");
+    await expect(errorStrip(page)).toContainText("Row 2:");
+    expect((await listScenes(server)).map((s) => s.title)).toEqual([null, null]);
+
+    await cell(page, 1, MOOD).fill("an");
+    await typeInto(page, 2, NUM, "3");
+    await cell(page, 4, NUM).click();
+    await expect
+      .poll(async () => (await listScenes(server)).map((s) => [s.scene_number, s.title, s.int_ext, s.time_of_day]))
+      .toEqual([
+        ["1", null, null, null],
+        ["2", "Ferry at dusk", "EXT", "NIGHT"],
+        ["3", "No number yet", null, null],
+      ]);
+    await expect(errorStrip(page)).toHaveCount(0);
+  });
+
   test("a table opened while the last one's saves are still on their way shows them", async ({ page, server }) => {
     await openProduction(page, server, { scenes: [{ scene_number: "1" }] });
     await slowCommand(page, "update_scene", 800);

@@ -1,6 +1,18 @@
 import { describe, expect, it } from "vitest";
-import { hasPendingListSaves, reportListFailure, settleListSaves, trackListSaves } from "./list-saves";
+import {
+  forgetListLeftovers,
+  hasPendingListSaves,
+  keepUnsavedRows,
+  reportListFailure,
+  takeListFailures,
+  takeUnsavedRows,
+  trackListLeave,
+  trackListSaves,
+  whenListSettled,
+} from "./list-saves";
 import { createSaveQueue } from "./save-queue";
+
+const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("saves of a list outliving their table", () => {
   it("a new table of the list waits for the writes a gone table queued as it went", async () => {
@@ -15,17 +27,47 @@ describe("saves of a list outliving their table", () => {
     expect(hasPendingListSaves("characters:principals")).toBe(true);
     expect(hasPendingListSaves("characters:extras")).toBe(false);
     let settled = false;
-    const failures = settleListSaves("characters:principals").then((f) => {
-      settled = true;
-      return f;
-    });
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    const waited = whenListSettled("characters:principals").then(() => (settled = true));
+    await tick();
     expect(settled).toBe(false);
     finish();
-    expect(await failures).toEqual(["Not found"]);
+    await waited;
     expect(written).toEqual(["row 1"]);
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(takeListFailures("characters:principals")).toEqual(["Not found"]);
+    expect(takeListFailures("characters:principals")).toEqual([]);
+    await tick();
     expect(hasPendingListSaves("characters:principals")).toBe(false);
-    expect(await settleListSaves("characters:principals")).toEqual([]);
+  });
+
+  it("a new table waits until a gone table has handed over its unsaved rows, and gets them once", async () => {
+    let handOver!: () => void;
+    const leaving = new Promise<void>((resolve) => (handOver = resolve)).then(() =>
+      keepUnsavedRows("scenes", [{ sceneId: 4 }]),
+    );
+    trackListLeave("scenes", leaving);
+    expect(hasPendingListSaves("scenes")).toBe(true);
+
+    const next = whenListSettled("scenes").then(() => takeUnsavedRows("scenes"));
+    await tick();
+    handOver();
+    expect(await next).toEqual([{ sceneId: 4 }]);
+    expect(takeUnsavedRows("scenes")).toEqual([]);
+    expect(hasPendingListSaves("scenes")).toBe(false);
+  });
+
+  it("the rows of the table that went last replace those kept before; a close forgets all", () => {
+    keepUnsavedRows("scenes", [{ sceneId: 1 }, { sceneId: 2 }]);
+    keepUnsavedRows("scenes", [{ sceneId: 2 }]);
+    expect(takeUnsavedRows("scenes")).toEqual([{ sceneId: 2 }]);
+
+    keepUnsavedRows("scenes", [{ sceneId: 3 }]);
+    keepUnsavedRows("scenes", []);
+    expect(takeUnsavedRows("scenes")).toEqual([]);
+
+    keepUnsavedRows("scenes", [{ sceneId: 5 }]);
+    reportListFailure("scenes", "disk full");
+    forgetListLeftovers();
+    expect(takeUnsavedRows("scenes")).toEqual([]);
+    expect(takeListFailures("scenes")).toEqual([]);
   });
 });

@@ -3,6 +3,8 @@
 // built from data read before those writes landed, or its first save would
 // write the old values back. Tables register their queue under the list they
 // edit; a new table waits for every queue of its list, then reads afresh.
+// What a gone table could not save (its failures, its unsaved rows) is kept
+// under the list for the next table, until the project closes.
 
 import type { SaveQueue } from "./save-queue";
 
@@ -10,6 +12,9 @@ import type { SaveQueue } from "./save-queue";
 // while React checks its effects).
 const queuesByList = new Map<string, Map<SaveQueue, number>>();
 const failuresByList = new Map<string, string[]>();
+// Tables that went and are still handing over what they could not save.
+const leavesByList = new Map<string, Set<Promise<unknown>>>();
+const unsavedByList = new Map<string, unknown[]>();
 
 /**
  * Registers a table's queue under its list. The returned release is called
@@ -34,7 +39,42 @@ export function trackListSaves(list: string, queue: SaveQueue): () => void {
 
 /** True while some queue of the list has a task waiting or running, or a gone table's queue is registered. */
 export function hasPendingListSaves(list: string): boolean {
-  return (queuesByList.get(list)?.size ?? 0) > 0;
+  return (queuesByList.get(list)?.size ?? 0) > 0 || (leavesByList.get(list)?.size ?? 0) > 0;
+}
+
+/** A table that went hands over what it could not save once `leaving` settles; the next table waits for it. */
+export function trackListLeave(list: string, leaving: Promise<unknown>): void {
+  let leaves = leavesByList.get(list);
+  if (!leaves) leavesByList.set(list, (leaves = new Set()));
+  leaves.add(leaving);
+  const done = () => {
+    leaves.delete(leaving);
+    if (leaves.size === 0 && leavesByList.get(list) === leaves) leavesByList.delete(list);
+  };
+  leaving.then(done, done);
+}
+
+/**
+ * Keeps the rows a gone table could not save, for the next table of the list
+ * (one row type per list). A list has one table at a time, so the rows of the
+ * table that went last replace any kept before.
+ */
+export function keepUnsavedRows<Row>(list: string, rows: readonly Row[]): void {
+  if (rows.length === 0) unsavedByList.delete(list);
+  else unsavedByList.set(list, [...rows]);
+}
+
+/** The rows kept for the list, handed out once. */
+export function takeUnsavedRows<Row>(list: string): Row[] {
+  const rows = (unsavedByList.get(list) ?? []) as Row[];
+  unsavedByList.delete(list);
+  return rows;
+}
+
+/** Forgets what gone tables left for the next ones: their project has closed. */
+export function forgetListLeftovers(): void {
+  failuresByList.clear();
+  unsavedByList.clear();
 }
 
 /**
@@ -47,10 +87,15 @@ export function reportListFailure(list: string, message: string): void {
   failuresByList.set(list, failures);
 }
 
-/** Waits until every queue of the list is idle; returns the failures kept meanwhile and forgets them. */
-export async function settleListSaves(list: string): Promise<string[]> {
+/** Waits until every queue of the list is idle and every gone table has handed over. */
+export async function whenListSettled(list: string): Promise<void> {
   const queues = [...(queuesByList.get(list)?.keys() ?? [])];
-  await Promise.all(queues.map((queue) => queue.idle()));
+  const leaves = [...(leavesByList.get(list) ?? [])];
+  await Promise.all([...queues.map((queue) => queue.idle()), Promise.allSettled(leaves)]);
+}
+
+/** The failures kept for the list, handed out once. */
+export function takeListFailures(list: string): string[] {
   const failures = failuresByList.get(list) ?? [];
   failuresByList.delete(list);
   return failures;

@@ -6,7 +6,7 @@
 
 import { type RefObject, useLayoutEffect, useRef } from "react";
 import { registerFlush } from "../shell/app/pending-writes";
-import { reportListFailure, trackListSaves } from "./list-saves";
+import { reportListFailure, trackListLeave, trackListSaves } from "./list-saves";
 import type { SaveQueue } from "./save-queue";
 import type { GridHandle } from "./spreadsheet-grid";
 
@@ -17,8 +17,10 @@ export interface FlushOnLeave<F> {
   gridRef: RefObject<GridHandle | null>;
   /** Queues every changed row; resolves when the queue is idle. */
   flushDirtyRows: (onFailure?: (failure: F) => void) => Promise<void>;
-  /** The message of a save that failed after the table went. */
-  failureText: (failure: F) => string;
+  /** The message of a save that failed after the table went; null for one the table hands over otherwise. */
+  failureText: (failure: F) => string | null;
+  /** Called once the table went and its saves have settled: it hands over what it could not save. */
+  onLeft?: () => void;
   /** False for a table that does not save by itself. */
   enabled?: boolean;
 }
@@ -46,7 +48,11 @@ export function useFlushOnLeave<F>(table: FlushOnLeave<F>): RefObject<boolean> {
       unregister();
       gridRef.current?.commitEditing();
       if (!flushedForClose.current) {
-        void flushDirtyRows((failure) => reportListFailure(list, latest.current.failureText(failure)));
+        const leaving = flushDirtyRows((failure) => {
+          const text = latest.current.failureText(failure);
+          if (text !== null) reportListFailure(list, text);
+        }).then(() => latest.current.onLeft?.());
+        trackListLeave(list, leaving);
         const unregisterLate = registerFlush(() => queue.idle());
         void queue.idle().then(unregisterLate);
       }

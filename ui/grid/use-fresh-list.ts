@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
-import { hasPendingListSaves, settleListSaves } from "./list-saves";
+import { hasPendingListSaves, takeListFailures, whenListSettled } from "./list-saves";
 
 interface RefetchableQuery<T> {
   data: T | undefined;
@@ -32,9 +32,10 @@ export function useFreshList<T>(list: string, query: RefetchableQuery<T>): Fresh
     let live = true;
     void (async () => {
       const pending = hasPendingListSaves(list);
-      const failures = await settleListSaves(list);
+      await whenListSettled(list);
       await refetch(pending);
-      if (live) setFresh({ list, failures });
+      // Taken only by the load still wanted, so that a load given up does not swallow them.
+      if (live) setFresh({ list, failures: takeListFailures(list) });
     })();
     return () => {
       live = false;

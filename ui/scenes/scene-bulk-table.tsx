@@ -8,6 +8,7 @@ import { type ReactNode, useMemo, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { BulkEditLayout } from "../grid/bulk-edit-layout";
 import type { CellChange } from "../grid/grid-rows";
+import { keepUnsavedRows } from "../grid/list-saves";
 import { createSaveQueue } from "../grid/save-queue";
 import { type GridHandle, SpreadsheetGrid } from "../grid/spreadsheet-grid";
 import { SuggestCell } from "../grid/suggest-cell";
@@ -86,6 +87,8 @@ export interface SceneBulkTableProps {
   externalCharacterFilter?: ReadonlySet<number>;
   /** Failures of saves an earlier table made after it was gone. */
   earlierFailures?: readonly string[];
+  /** Rows an earlier table could not save, laid over the initial rows: they start unsaved. */
+  restoredRows?: readonly { row: number; storedText: readonly string[] | null }[];
 }
 
 const NO_CHARACTERS: Character[] = [];
@@ -120,6 +123,7 @@ export function SceneBulkTable({
   externalEpisodeFilter,
   externalCharacterFilter,
   earlierFailures,
+  restoredRows,
 }: SceneBulkTableProps) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
@@ -177,6 +181,7 @@ export function SceneBulkTable({
         }
       },
       onErrorsChange: errorsChanged,
+      restoredRows,
     });
     return { queue, saver };
   });
@@ -202,7 +207,9 @@ export function SceneBulkTable({
     queue,
     gridRef,
     flushDirtyRows: saver.flushDirtyRows,
-    failureText: formatLine,
+    // A refused row goes to the next table as it is, and shows its problem there.
+    failureText: (line) => (line.error.kind === "problem" ? null : formatLine(line)),
+    onLeft: () => keepUnsavedRows(SCENE_LIST, saver.unsavedRows()),
   });
 
   const view = useSceneTableView({

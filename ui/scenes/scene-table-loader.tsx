@@ -7,7 +7,7 @@
 import { type QueryClient, type QueryKey, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { hasPendingListSaves, settleListSaves } from "../grid/list-saves";
+import { hasPendingListSaves, takeListFailures, takeUnsavedRows, whenListSettled } from "../grid/list-saves";
 import {
   getProjectOverview,
   listAllLocationDetails,
@@ -23,6 +23,7 @@ import { LoadingView } from "../shell/kit/loading-view";
 import type { EpisodeSet } from "./episode-filter";
 import { SCENE_LIST, SceneBulkTable } from "./scene-bulk-table";
 import { sceneRowLookups, sceneToRow } from "./scene-table-columns";
+import { layOverUnsavedRows, type UnsavedSceneRow } from "./unsaved-scene-rows";
 
 export { SceneColumnsMenu } from "./scene-columns-menu";
 
@@ -49,6 +50,7 @@ interface TableData {
   locations: Location[];
   details: LocationDetail[];
   failures: string[];
+  unsaved: UnsavedSceneRow[];
 }
 
 type LoadState = { kind: "loading" } | { kind: "failed" } | { kind: "ready"; data: TableData };
@@ -61,7 +63,13 @@ function FreshSceneTable({ onDone, externalEpisodeFilter, externalCharacterFilte
   useEffect(() => {
     let live = true;
     loadFresh(queryClient).then(
-      (data) => live && setState({ kind: "ready", data }),
+      // What earlier tables left is taken only by the load whose table is shown.
+      (reads) =>
+        live &&
+        setState({
+          kind: "ready",
+          data: { ...reads, failures: takeListFailures(SCENE_LIST), unsaved: takeUnsavedRows(SCENE_LIST) },
+        }),
       () => live && setState({ kind: "failed" }),
     );
     return () => {
@@ -105,12 +113,15 @@ function TableFromData({
     const lookups = sceneRowLookups(data.storyDays, data.locations, data.details);
     const charMap = sceneCharacterIds(data.overview);
     const empty = Array.from({ length: EMPTY_ROWS });
-    return {
-      textRows: [...data.scenes.map((scene) => sceneToRow(scene, lookups, translate)), ...empty.map(() => [])],
-      charIdRows: [...data.scenes.map((scene) => charMap.get(scene.id) ?? []), ...empty.map(() => [])],
-      sceneIds: [...data.scenes.map((scene) => scene.id), ...empty.map(() => null)],
-      charMap,
-    };
+    const rows = layOverUnsavedRows(
+      {
+        textRows: [...data.scenes.map((scene) => sceneToRow(scene, lookups, translate)), ...empty.map(() => [])],
+        charIdRows: [...data.scenes.map((scene) => charMap.get(scene.id) ?? []), ...empty.map(() => [])],
+        sceneIds: [...data.scenes.map((scene) => scene.id), ...empty.map(() => null)],
+      },
+      data.unsaved,
+    );
+    return { ...rows, charMap };
   });
   return (
     <SceneBulkTable
@@ -129,6 +140,7 @@ function TableFromData({
       externalEpisodeFilter={externalEpisodeFilter}
       externalCharacterFilter={externalCharacterFilter}
       earlierFailures={data.failures}
+      restoredRows={initial.restored}
     />
   );
 }
@@ -149,9 +161,9 @@ function sceneCharacterIds(overview: ProjectOverview): Map<number, number[]> {
  * read started before those writes (by the screen's mount) is not joined but
  * made again.
  */
-async function loadFresh(queryClient: QueryClient): Promise<TableData> {
+async function loadFresh(queryClient: QueryClient): Promise<Omit<TableData, "failures" | "unsaved">> {
   const pending = hasPendingListSaves(SCENE_LIST) || queryClient.isMutating() > 0;
-  const [failures] = await Promise.all([settleListSaves(SCENE_LIST), whenIdle(mutationsInFlight(queryClient))]);
+  await Promise.all([whenListSettled(SCENE_LIST), whenIdle(mutationsInFlight(queryClient))]);
   const read = async <T,>(queryKey: QueryKey, queryFn: () => Promise<T>): Promise<T> => {
     if (pending) await queryClient.cancelQueries({ queryKey, exact: true });
     return queryClient.fetchQuery({ queryKey, queryFn });
@@ -163,5 +175,5 @@ async function loadFresh(queryClient: QueryClient): Promise<TableData> {
     read(queryKeys.locations, listLocations),
     read(queryKeys.allLocationDetails, listAllLocationDetails),
   ]);
-  return { scenes, storyDays, overview, locations, details, failures };
+  return { scenes, storyDays, overview, locations, details };
 }

@@ -5,6 +5,7 @@ import type { ResolvedSceneLocation, Scene, SceneInput, StoryDay } from "../shel
 import { COL } from "./scene-table-columns";
 import { createSceneSaver, type SceneSaveCalls, type StaleRead } from "./scene-table-saver";
 import { makeScene } from "./test-scenes";
+import { layOverUnsavedRows } from "./unsaved-scene-rows";
 
 /**
  * The scene commands as the backend answers them, in memory: positions as
@@ -140,6 +141,7 @@ interface TableSetup {
   charIds?: number[][];
   storyDays?: StoryDay[];
   charMap?: [number, number[]][];
+  restoredRows?: { row: number; storedText: readonly string[] | null }[];
 }
 
 function table(backend: FakeBackend, setup: TableSetup) {
@@ -160,6 +162,7 @@ function table(backend: FakeBackend, setup: TableSetup) {
     existingCharMap: new Map(setup.charMap ?? []),
     markStale: async (reads, refetch) => void stale.push({ reads, refetch }),
     onErrorsChange: () => {},
+    restoredRows: setup.restoredRows,
   });
   /** Types into a cell as the grid commits it: the cell is set and the row marked dirty. */
   const type = (row: number, col: number, value: string) => {
@@ -335,6 +338,52 @@ describe("saving a row", () => {
     expect(backend.log.filter((call) => call.startsWith("insert"))).toHaveLength(1);
     expect(backend.scenes[0].scene_number).toBe("1");
     expect(t.errors()).toEqual([]);
+  });
+});
+
+describe("rows a table could not save before it went", () => {
+  it("are laid over the next table's fresh rows, still unsaved with their problems, and saved once mended", async () => {
+    const backend = new FakeBackend([{ id: 1, scene_number: "1" }, { id: 2, scene_number: "2" }]);
+    const first = table(backend, { rows: [cells({ num: "1" }), cells({ num: "2" }), cells({}), cells({})], ids: [1, 2] });
+    first.type(0, COL.title, "Ferry at dusk");
+    first.type(0, COL.shorthand, "en");
+    first.type(2, COL.title, "No number yet");
+    await first.saver.flushDirtyRows();
+    const unsaved = first.saver.unsavedRows();
+    expect(backend.log).toEqual([]);
+
+    // Written elsewhere while no table was there.
+    backend.scene(1).synopsis = "Set in the form";
+    const fresh = layOverUnsavedRows(
+      {
+        textRows: [cells({ num: "1", synopsis: "Set in the form" }), cells({ num: "2" }), cells({})],
+        charIdRows: [[], [], []],
+        sceneIds: [1, 2, null],
+      },
+      unsaved,
+    );
+    const next = table(backend, { rows: fresh.textRows.map((c) => [...c]), ids: [...fresh.sceneIds], restoredRows: fresh.restored });
+    expect(next.errors()).toEqual([[0, "shorthand"]]);
+    expect(next.store.getTextRows()[2][COL.title]).toBe("No number yet");
+    expect(next.store.getDirtyRows()).toEqual([0, 2]);
+
+    next.type(0, COL.shorthand, "I/T");
+    await next.saver.saveRow(0);
+    expect(backend.scene(1)).toMatchObject({
+      title: "Ferry at dusk",
+      int_ext: "INT",
+      time_of_day: "DAY",
+      synopsis: "Set in the form",
+    });
+    expect(next.errors()).toEqual([]);
+    next.type(2, COL.sceneNum, "3");
+    await next.saver.saveRow(2);
+    expect(backend.ordered().map((s) => [s.scene_number, s.title])).toEqual([
+      ["1", "Ferry at dusk"],
+      ["2", null],
+      ["3", "No number yet"],
+    ]);
+    expect(next.saver.unsavedRows()).toEqual([]);
   });
 });
 

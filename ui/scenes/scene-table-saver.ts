@@ -32,6 +32,7 @@ import {
   storyDayProblem,
 } from "./scene-row-save";
 import { COL } from "./scene-table-columns";
+import { type UnsavedSceneRow, unsavedRowOf } from "./unsaved-scene-rows";
 
 export interface SceneSaveCalls {
   insertSceneAfter(afterId: number | null): Promise<Scene>;
@@ -65,6 +66,12 @@ export interface SceneSaverDeps {
   markStale(reads: StaleRead[], refetch: boolean): Promise<unknown>;
   /** Called whenever the error lines change. */
   onErrorsChange(): void;
+  /**
+   * Rows an earlier table left unsaved, laid over this table's rows: they
+   * start unsaved, with their problems shown; `storedText` is a stored
+   * scene's text as read.
+   */
+  restoredRows?: readonly { row: number; storedText: readonly string[] | null }[];
 }
 
 export type SaveError = { kind: "problem"; problem: RowProblem } | { kind: "failed"; error: unknown };
@@ -125,6 +132,14 @@ export function createSceneSaver(deps: SceneSaverDeps) {
   const charsSlot = (rowKey: RowKey) => `chars:${rowKey}`;
 
   const baselineOf = (rowKey: RowKey) => baselines.get(rowKey) ?? NO_TEXT;
+
+  for (const { row, storedText } of deps.restoredRows ?? []) {
+    const rowKey = store.rowKey(row);
+    if (storedText) baselines.set(rowKey, storedText);
+    store.markDirty(row);
+    const analysis = analyseRow(store.getTextRows()[row] ?? NO_TEXT, baselineOf(rowKey), storedText !== null);
+    if (analysis.kind === "problem") errors.set(rowSlot(rowKey), { rowKey, error: { kind: "problem", problem: analysis.problem } });
+  }
 
   // Every task of the table goes through here, so a scene read made ahead of
   // a save knows whether anything was written after it.
@@ -390,14 +405,14 @@ export function createSceneSaver(deps: SceneSaverDeps) {
      * or fails goes to `onFailure` as its error line.
      */
     async flushDirtyRows(onFailure?: (line: SaveErrorLine) => void) {
-      for (const row of store.getDirtyRows()) {
+      const saves = store.getDirtyRows().map((row) => {
         const rowKey = store.rowKey(row);
-        void saveRow(row).catch(() => {
+        return saveRow(row).catch(() => {
           const failure = errors.get(rowSlot(rowKey));
           if (failure) onFailure?.({ row: store.rowIndex(rowKey), error: failure.error });
         });
-      }
-      await queue.idle();
+      });
+      await Promise.all([...saves, queue.idle()]);
     },
 
     /**
@@ -492,6 +507,30 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       const row = store.rowIndex(rowKey);
       if (row >= 0) store.removeRow(row);
       return true;
+    },
+
+    /** What the rows could not save, for the next table of the list (the queue is idle: the table went). */
+    unsavedRows(): UnsavedSceneRow[] {
+      const ids = store.getRecordIds();
+      const texts = store.getTextRows();
+      const chars = store.getCharIdRows();
+      const unsaved: UnsavedSceneRow[] = [];
+      let afterSceneId: number | null = null;
+      // Every row, not only the dirty ones: characters picked in a row never
+      // saved, or whose write failed, do not make it dirty.
+      ids.forEach((sceneId, row) => {
+        const kept = unsavedRowOf(
+          sceneId,
+          texts[row] ?? NO_TEXT,
+          baselineOf(store.rowKey(row)),
+          chars[row] ?? [],
+          sceneId === null ? null : (charMap.get(sceneId) ?? []),
+          afterSceneId,
+        );
+        if (kept) unsaved.push(kept);
+        if (sceneId !== null) afterSceneId = sceneId;
+      });
+      return unsaved;
     },
 
     /** The lines to show: those of rows in row order, then the whole-table save's. Lines of deleted rows are gone. */

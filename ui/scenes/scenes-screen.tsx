@@ -20,7 +20,7 @@ import {
 } from "../shell/api/read-hooks";
 import type { Character, Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
 import { useDeleteScene, useInsertSceneAfter, useReorderScenes, useUpdateScene } from "../shell/api/write-hooks";
-import { settleListSaves } from "../grid/list-saves";
+import { whenListSettled } from "../grid/list-saves";
 import { mutationsInFlight, settlePendingWrites } from "../shell/app/pending-writes";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
@@ -83,7 +83,7 @@ export function ScenesScreen() {
     setActionError(null);
     try {
       await settlePendingWrites(mutationsInFlight(queryClient));
-      await settleListSaves(SCENE_LIST);
+      await whenListSettled(SCENE_LIST);
       const fresh = await queryClient
         .fetchQuery({ queryKey: queryKeys.scenes, queryFn: listScenes })
         .catch(() => undefined);

@@ -1,5 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
+import { forgetListLeftovers } from "../../grid/list-saves";
 import { closeProject, getAppSettings } from "../api/commands";
 import type { AppSettings, ProjectMeta } from "../api/types";
 import type { AppDispatch } from "../app/app-state";
@@ -29,7 +30,10 @@ export function ProjectView({ meta, settings, dispatch }: ProjectViewProps) {
       {
         settleWrites: () => settlePendingWrites(mutationsInFlight(queryClient)),
         closeProject,
-        clearCache: () => queryClient.clear(),
+        clearCache: () => {
+          queryClient.clear();
+          forgetListLeftovers();
+        },
         getAppSettings,
       },
       dispatch,
