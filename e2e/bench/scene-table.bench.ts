@@ -129,10 +129,11 @@ test("scene table on the large production", async ({ page, server }) => {
   // Leaving an edited row: from the press in another row to the answer of the row's update_scene.
   const saves: number[] = [];
   for (let round = 0; round < ROUNDS + 2; round++) {
-    const row = 4 + round;
+    // Between two rows in view: a click on a row out of view would scroll first.
+    const [row, next] = round % 2 ? [6, 3] : [3, 6];
     await page.locator(editor(row, 8)).click();
     await page.keyboard.type(` bench ${round}`);
-    saves.push(await leaveToSave(page, editor(row + 10, 2)));
+    saves.push(await leaveToSave(page, editor(next, 2)));
   }
   figures.push({ name: "leaving an edited row to its save answered (get_scene + update_scene)", value: fmtRounds(saves), goal: "<= 50 ms" });
 

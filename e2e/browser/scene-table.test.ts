@@ -356,6 +356,30 @@ test.describe("scene table", () => {
     await expect.poll(async () => (await listScenes(server)).map((s) => s.scene_number)).toEqual(["1", "2", "03", "4"]);
   });
 
+  test("a new sort starts at the top, from wherever the table was scrolled", async ({ page, server }) => {
+    // Titles run against the scene numbers: sorting by title reverses the rows.
+    await openProduction(page, server, {
+      scenes: Array.from({ length: 80 }, (_, i) => ({ scene_number: String(i + 1), title: `T${String(80 - i).padStart(2, "0")}` })),
+    });
+    const scroller = page.locator('[data-slot="spreadsheet-grid"] > div').first();
+    const scrollTop = () => scroller.evaluate((element) => element.scrollTop);
+    const scrollDown = async () => {
+      await scroller.evaluate((element) => (element.scrollTop = 1500));
+      await expect.poll(scrollTop).toBeGreaterThan(0);
+    };
+    await scrollDown();
+    await page.getByRole("columnheader", { name: "Scene #" }).click();
+    await expect(page.getByRole("columnheader", { name: "Scene #" })).toHaveAttribute("aria-sort", "ascending");
+    await expect.poll(scrollTop).toBe(0);
+
+    await scrollDown();
+    await page.getByRole("columnheader", { name: "Descriptor" }).click();
+    await expect(page.getByRole("columnheader", { name: "Descriptor" })).toHaveAttribute("aria-sort", "ascending");
+    await expect.poll(scrollTop).toBe(0);
+    await expect(cell(page, 79, TITLE)).toBeInViewport();
+    await expect(cell(page, 79, TITLE)).toHaveValue("T01");
+  });
+
   test("characters: split columns, badges staged with Shift copied into other rows' extras", async ({ page, server }) => {
     await openProduction(page, server, {
       characters: cast,

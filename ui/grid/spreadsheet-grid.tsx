@@ -303,8 +303,9 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       firstOrder.current = false;
       return;
     }
-    scrollRef.current?.scrollTo({ top: 0 });
-  }, [rowOrder]);
+    // Only when away from the top: scrolling makes the browser lay the new rows out at once.
+    if (virtualizer.scrollOffset) scrollRef.current?.scrollTo({ top: 0 });
+  }, [rowOrder, virtualizer]);
 
   // Window keys and paste, while the focus is inside the table.
   useEffect(() => {

@@ -26,21 +26,26 @@ interface ColumnWidthInput extends ColumnSets {
 export function useGridColumnWidths(input: ColumnWidthInput) {
   const { headers, columnWidths, sortedColumn, containerRef, headerRowRef, rowNumberWidth } = input;
   const { hidden, collapsed, fixed, contentSized } = input;
-  const [fits, setFits] = useState<number[]>([]);
+  const [labelWidths, setLabelWidths] = useState<(number | null)[]>([]);
   const [containerWidth, setContainerWidth] = useState<number | null>(null);
 
-  // Before paint, so the first frame already has the final widths.
+  // Before paint, so the first frame already has the final widths. Measured
+  // only when the labels change: a sort moves the arrow, not the font.
   useLayoutEffect(() => {
     const context = measuringCanvas();
     const headerRow = headerRowRef.current;
     if (!context || !headerRow) {
-      setFits(headers.map(() => 0));
+      setLabelWidths(headers.map(() => null));
       return;
     }
     const style = getComputedStyle(headerRow);
     context.font = `600 ${style.fontSize} ${style.fontFamily}`;
-    setFits(headers.map((label, col) => headerFit(context.measureText(label).width, col === sortedColumn)));
-  }, [headers, sortedColumn, headerRowRef]);
+    setLabelWidths(headers.map((label) => context.measureText(label).width));
+  }, [headers, headerRowRef]);
+  const fits = useMemo(
+    () => labelWidths.map((width, col) => headerFit(width, col === sortedColumn)),
+    [labelWidths, sortedColumn],
+  );
 
   useLayoutEffect(() => {
     const container = containerRef.current;

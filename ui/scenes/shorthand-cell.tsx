@@ -47,6 +47,7 @@ export const ShorthandCell = memo(function ShorthandCell({
   };
 
   const parsed = cell.local.trim() === "" ? null : parseShorthand(cell.local);
+  const pickLabel = t("shorthand_pick");
 
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
@@ -104,8 +105,8 @@ export const ShorthandCell = memo(function ShorthandCell({
           <button
             type="button"
             tabIndex={-1}
-            title={t("shorthand_pick")}
-            aria-label={t("shorthand_pick")}
+            title={pickLabel}
+            aria-label={pickLabel}
             aria-expanded={open}
             onMouseDown={(event) => {
               // The focus stays in the cell while the list is open.
@@ -135,28 +136,40 @@ export const ShorthandCell = memo(function ShorthandCell({
           }}
           className="z-50 max-w-56 min-w-(--radix-popover-trigger-width) rounded-lg bg-popover p-1 text-sm text-popover-foreground shadow-md ring-1 ring-foreground/10"
         >
-          <div role="listbox" aria-label={t("shorthand_pick")} className="grid">
-            {SHORTHAND_COMBINATIONS.map(({ intExt, timeOfDay }) => {
-              const label = shorthandLabel(intExt, timeOfDay, t);
-              return (
-                <div
-                  key={label}
-                  role="option"
-                  aria-selected={normalise(cell.local) === label}
-                  onMouseDown={(event) => event.preventDefault()}
-                  onClick={() => {
-                    showAndCommit(label);
-                    setOpen(false);
-                  }}
-                  className="cursor-default rounded-md px-2 py-1 font-mono whitespace-nowrap hover:bg-accent hover:text-accent-foreground"
-                >
-                  {label}
-                </div>
-              );
-            })}
-          </div>
+          <ShorthandOptions
+            current={cell.local}
+            onPick={(label) => {
+              showAndCommit(label);
+              setOpen(false);
+            }}
+          />
         </Popover.Content>
       </Popover.Portal>
     </Popover.Root>
   );
 });
+
+/** The twelve combinations, made only while the picker is open. */
+function ShorthandOptions({ current, onPick }: { current: string; onPick(label: string): void }) {
+  const { t } = useTranslation();
+  const selected = normalizeShorthand(current, t);
+  return (
+    <div role="listbox" aria-label={t("shorthand_pick")} className="grid">
+      {SHORTHAND_COMBINATIONS.map(({ intExt, timeOfDay }) => {
+        const label = shorthandLabel(intExt, timeOfDay, t);
+        return (
+          <div
+            key={label}
+            role="option"
+            aria-selected={selected === label}
+            onMouseDown={(event) => event.preventDefault()}
+            onClick={() => onPick(label)}
+            className="cursor-default rounded-md px-2 py-1 font-mono whitespace-nowrap hover:bg-accent hover:text-accent-foreground"
+          >
+            {label}
+          </div>
+        );
+      })}
+    </div>
+  );
+}
