@@ -31,16 +31,14 @@ class PageReply {
   PageReply(const PageReply&) = delete;
   PageReply& operator=(const PageReply&) = delete;
 
-  // `envelope` is the compact JSON text of the bridge's reply envelope.
+  // `envelope` is the compact JSON text of the bridge's reply envelope. It goes to the page as a
+  // string, which the page parses: a string crosses to the web process in one copy, where a value
+  // parsed here would be rebuilt there object by object.
   void send(const std::string& envelope) {
     if (answered_) return;
     answered_ = true;
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), envelope.c_str()));
-    if (value) {
-      webkit_script_message_reply_return_value(reply_, value.get());
-    } else {
-      webkit_script_message_reply_return_error_message(reply_, "the shell's answer is not JSON");
-    }
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), envelope.c_str()));
+    webkit_script_message_reply_return_value(reply_, value.get());
   }
 
  private:

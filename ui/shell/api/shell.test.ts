@@ -167,7 +167,7 @@ describe("desktop shell", () => {
     const postMessage = vi.fn(async (message: unknown) => {
       const op = (message as { op?: string }).op;
       const value = op === "dialog_open" ? "/p/a.db" : op === "message" ? true : op === "dialog_save" ? null : [1];
-      return { ok: true, value };
+      return JSON.stringify({ ok: true, value });
     });
     const shell = createDesktopShell({ postMessage });
 
@@ -202,9 +202,9 @@ describe("desktop shell", () => {
 
   it("rejects with the command's error value from the window's envelope", async () => {
     const error = { code: "costume_character_not_in_scene", message: "Cannot assign costume" };
-    const shell = createDesktopShell({ postMessage: async () => ({ ok: false, error }) });
-    await expect(shell.invoke("set_scene_character_costume", {})).rejects.toBe(error);
-    const refused = createDesktopShell({ postMessage: async () => ({ ok: false, error: "No project open" }) });
+    const shell = createDesktopShell({ postMessage: async () => JSON.stringify({ ok: false, error }) });
+    await expect(shell.invoke("set_scene_character_costume", {})).rejects.toEqual(error);
+    const refused = createDesktopShell({ postMessage: async () => JSON.stringify({ ok: false, error: "No project open" }) });
     await expect(refused.openDialog({ title: "Open" })).rejects.toBe("No project open");
   });
 });

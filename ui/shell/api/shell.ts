@@ -65,11 +65,13 @@ declare global {
  * What the desktop window answers every message with. WebKitGTK can only reject a reply with an
  * Error made from a text, so the window always resolves and says in the envelope whether the call
  * failed; the error value inside is the command's own (a string or a {code, message} object).
+ * The envelope comes as its JSON text: a text crosses from the window to the page as it is, while
+ * a value would be built in the window and copied object by object (seconds for a large overview).
  */
 type Envelope = { ok: true; value: unknown } | { ok: false; error: unknown };
 
 async function unwrap(reply: Promise<unknown>): Promise<unknown> {
-  const envelope = (await reply) as Envelope;
+  const envelope = JSON.parse((await reply) as string) as Envelope;
   if (envelope.ok) return envelope.value;
   throw envelope.error;
 }
