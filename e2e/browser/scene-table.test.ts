@@ -356,6 +356,23 @@ test.describe("scene table", () => {
     await expect.poll(async () => (await listScenes(server)).map((s) => s.scene_number)).toEqual(["1", "2", "03", "4"]);
   });
 
+  test("the shorthand picker lists the twelve combinations, marks the cell's, and a pick is saved", async ({
+    page,
+    server,
+  }) => {
+    await openProduction(page, server, { scenes: [{ scene_number: "1", int_ext: "INT", time_of_day: "NIGHT" }] });
+    await cell(page, 0, MOOD).hover();
+    await page.getByRole("button", { name: "Pick Int/Ext · Time of Day" }).first().click();
+    const list = page.getByRole("listbox", { name: "Pick Int/Ext · Time of Day" });
+    await expect(list.getByRole("option")).toHaveCount(12);
+    await expect(list.getByRole("option", { selected: true })).toHaveText("INT/NIGHT");
+    await list.getByRole("option", { name: "EXT/MORNING", exact: true }).click();
+    await expect(list).toHaveCount(0);
+    await expect(cell(page, 0, MOOD)).toHaveValue("EXT/MORNING");
+    await cell(page, 1, NUM).click();
+    await expect.poll(async () => (await listScenes(server))[0]).toMatchObject({ int_ext: "EXT", time_of_day: "MORNING" });
+  });
+
   test("a new sort starts at the top, from wherever the table was scrolled", async ({ page, server }) => {
     // Titles run against the scene numbers: sorting by title reverses the rows.
     await openProduction(page, server, {

@@ -164,7 +164,7 @@ function ShorthandOptions({ current, onPick }: { current: string; onPick(label: 
             aria-selected={selected === label}
             onMouseDown={(event) => event.preventDefault()}
             onClick={() => onPick(label)}
-            className="cursor-default rounded-md px-2 py-1 font-mono whitespace-nowrap hover:bg-accent hover:text-accent-foreground"
+            className="cursor-default rounded-md px-2 py-1 font-mono whitespace-nowrap hover:bg-accent hover:text-accent-foreground aria-selected:font-semibold"
           >
             {label}
           </div>
