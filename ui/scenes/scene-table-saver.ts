@@ -133,14 +133,6 @@ export function createSceneSaver(deps: SceneSaverDeps) {
 
   const baselineOf = (rowKey: RowKey) => baselines.get(rowKey) ?? NO_TEXT;
 
-  for (const { row, storedText } of deps.restoredRows ?? []) {
-    const rowKey = store.rowKey(row);
-    if (storedText) baselines.set(rowKey, storedText);
-    store.markDirty(row);
-    const analysis = analyseRow(store.getTextRows()[row] ?? NO_TEXT, baselineOf(rowKey), storedText !== null);
-    if (analysis.kind === "problem") errors.set(rowSlot(rowKey), { rowKey, error: { kind: "problem", problem: analysis.problem } });
-  }
-
   // Every task of the table goes through here, so a scene read made ahead of
   // a save knows whether anything was written after it.
   let started = 0;
@@ -377,6 +369,15 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       },
     );
   };
+
+  // Rows an earlier table left unsaved start unsaved here, their problems shown from the first render.
+  for (const { row, storedText } of deps.restoredRows ?? []) {
+    const rowKey = store.rowKey(row);
+    if (storedText) baselines.set(rowKey, storedText);
+    store.markDirty(row);
+    const problem = checkRow(row);
+    if (problem) errors.set(rowSlot(rowKey), { rowKey, error: { kind: "problem", problem } });
+  }
 
   return {
     /**

@@ -4,6 +4,8 @@
 // fresh reads, still unsaved. A stored scene's row keeps only the cells the
 // user changed, so whatever was written elsewhere in the meantime stays.
 
+import { sameIds } from "./scene-row-save";
+
 export interface UnsavedSceneRow {
   /** The stored scene, or null for a row never saved. */
   sceneId: number | null;
@@ -34,13 +36,14 @@ export function unsavedRowOf(
   storedCharIds: readonly number[] | null,
   afterSceneId: number | null,
 ): UnsavedSceneRow | null {
-  const changed = new Map<number, string>();
+  // Made only for a changed row: a table going hands over every one of its rows.
+  let changed: Map<number, string> | null = null;
   cells.forEach((value, col) => {
-    if (value !== (baseline[col] ?? "")) changed.set(col, value);
+    if (value !== (baseline[col] ?? "")) (changed ??= new Map()).set(col, value);
   });
-  const charsUnsaved = storedCharIds === null ? charIds.length > 0 : !sameSet(charIds, storedCharIds);
-  if (changed.size === 0 && !charsUnsaved) return null;
-  return { sceneId, cells: changed, charIds: charsUnsaved ? [...charIds] : null, afterSceneId };
+  const charsUnsaved = storedCharIds === null ? charIds.length > 0 : !sameIds(charIds, storedCharIds);
+  if (changed === null && !charsUnsaved) return null;
+  return { sceneId, cells: changed ?? new Map(), charIds: charsUnsaved ? [...charIds] : null, afterSceneId };
 }
 
 /**
@@ -99,10 +102,4 @@ function overlay(cells: readonly string[], changes: ReadonlyMap<number, string>)
     next[col] = value;
   }
   return next;
-}
-
-function sameSet(a: readonly number[], b: readonly number[]): boolean {
-  if (a.length !== b.length) return false;
-  const set = new Set(b);
-  return a.every((id) => set.has(id));
 }
