@@ -15,8 +15,10 @@ import {
   paginatorPages,
   pdfFacts,
   PORTRAIT,
+  printCalls,
   recordExports,
   renderedPage,
+  stubPrint,
   today,
 } from "./pdf-export";
 
@@ -295,24 +297,6 @@ interface PrintCall {
   layouts: string[];
 }
 
-/** The print dialog, replaced: each call records the document as the dialog would print it, then ends as Chromium's does. */
-async function stubPrint(page: Page) {
-  await page.addInitScript(() => {
-    const calls: unknown[] = [];
-    (window as unknown as { printCalls: unknown[] }).printCalls = calls;
-    window.print = () => {
-      calls.push({
-        title: document.title,
-        pageRule: document.getElementById("print-export-styles")?.textContent ?? null,
-        layouts: [...document.querySelectorAll(".print-layout")].map((e) => e.textContent ?? ""),
-      });
-      setTimeout(() => window.dispatchEvent(new Event("afterprint")), 50);
-    };
-  });
-}
-
-const printCalls = (page: Page) => page.evaluate(() => (window as unknown as { printCalls: PrintCall[] }).printCalls);
-
 test.describe("bulk print", () => {
   const printCases: { name: string; layout: Layout; mode: "combined" | "separate"; pick: Who[]; titles: string[]; shown: Who[][] }[] = [
     {
@@ -334,17 +318,17 @@ test.describe("bulk print", () => {
   ];
   for (const c of printCases) {
     test(c.name, async ({ page, server, dialogs }) => {
-      await stubPrint(page);
+      await stubPrint(page, ["title", "pageRule", "layouts"], { afterprint: true });
       const people = await setUp(page, server, "en");
       const dialog = await openExportDialog(page, "en", c.layout);
       await choose(page, dialog, "en", c.pick.map((w) => people[w]));
       await dialog.getByRole("button", { name: TEXT.en.mode[c.mode], exact: true }).click();
       await dialog.getByRole("button", { name: `Export (${c.pick.length})` }).click();
       await expect(dialog).toHaveCount(0);
-      await expect.poll(async () => (await printCalls(page)).length, { timeout: 20_000 }).toBe(c.titles.length);
+      await expect.poll(async () => (await printCalls<PrintCall>(page)).length, { timeout: 20_000 }).toBe(c.titles.length);
       // nothing more comes
       await page.waitForTimeout(1500);
-      const calls = await printCalls(page);
+      const calls = await printCalls<PrintCall>(page);
       expect(calls.map((call) => call.title)).toEqual(c.titles.map((title) => title.replace("{date}", today())));
       for (const [i, call] of calls.entries()) {
         expect(call.pageRule).toContain("size: portrait");

@@ -3,6 +3,7 @@ import path from "node:path";
 import type { Page } from "@playwright/test";
 import { actorNotesOf, assignmentsOf, openContinuityOf, openProduction, smallProduction } from "./cast-builders";
 import { expect, type Server, test } from "./fixtures";
+import { printCalls, stubPrint, today } from "./pdf-export";
 
 const sceneRow = (page: Page, sceneId: number) => page.locator(`[data-scene-id="${sceneId}"]`);
 
@@ -20,30 +21,6 @@ interface PrintCall {
   pageRule: string | null;
   layout: string | null;
 }
-
-/** Replaces the print dialog: each call records what the document looked like when it would have opened. */
-async function stubPrint(page: Page) {
-  await page.addInitScript(() => {
-    const calls: unknown[] = [];
-    (window as unknown as { printCalls: unknown[] }).printCalls = calls;
-    window.print = () => {
-      calls.push({
-        title: document.title,
-        theme: document.documentElement.className,
-        pageRule: document.getElementById("print-export-styles")?.textContent ?? null,
-        layout: document.querySelector("[data-print-layout]")?.getAttribute("data-print-layout") ?? null,
-      });
-    };
-  });
-}
-
-const printCalls = (page: Page) => page.evaluate(() => (window as unknown as { printCalls: PrintCall[] }).printCalls);
-
-const today = () => {
-  const now = new Date();
-  const pad = (n: number) => String(n).padStart(2, "0");
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-};
 
 /** The text of each page of the document as Chromium prints it now. */
 async function printedPages(page: Page, dir: string, name: string): Promise<string[]> {
@@ -169,14 +146,14 @@ test.describe("continuity view", () => {
   });
 
   test("prints the continuity list and the costume sheet, light in a dark interface", async ({ page, server }, testInfo) => {
-    await stubPrint(page);
+    await stubPrint(page, ["title", "theme", "pageRule", "layout"]);
     await openContinuity(page, server, { theme: "dark" });
     const layout = page.getByTestId("print-layout");
     const originalTitle = await page.title();
 
     await page.getByRole("button", { name: "Continuity List" }).click();
-    await expect.poll(() => printCalls(page)).toHaveLength(1);
-    expect((await printCalls(page))[0]).toEqual({
+    await expect.poll(() => printCalls<PrintCall>(page)).toHaveLength(1);
+    expect((await printCalls<PrintCall>(page))[0]).toEqual({
       title: `7_AnnaBerg_ContinuityList_${today()}`,
       theme: "light",
       pageRule: "@media print { @page { size: portrait; margin: 0.5in; } }",
@@ -205,8 +182,8 @@ test.describe("continuity view", () => {
     await page.emulateMedia({ media: "screen" });
 
     await page.getByRole("button", { name: "Costume Sheet" }).click();
-    await expect.poll(() => printCalls(page)).toHaveLength(2);
-    expect((await printCalls(page))[1]).toMatchObject({ title: `7_AnnaBerg_CostumeSheet_${today()}`, theme: "light", layout: "sheet" });
+    await expect.poll(() => printCalls<PrintCall>(page)).toHaveLength(2);
+    expect((await printCalls<PrintCall>(page))[1]).toMatchObject({ title: `7_AnnaBerg_CostumeSheet_${today()}`, theme: "light", layout: "sheet" });
     const sections = layout.locator("[data-pdf-section]");
     await expect(sections).toHaveCount(3);
     await expect(sections.locator('[data-print-part="day-bar"]')).toHaveText(["Day 1 — Arrival", "Day 2", "Unassigned"]);
@@ -226,7 +203,7 @@ test.describe("continuity view", () => {
   });
 
   test("speaks German, apart from the two print buttons", async ({ page, server }) => {
-    await stubPrint(page);
+    await stubPrint(page, ["title", "theme", "pageRule", "layout"]);
     await openContinuity(page, server, { language: "de" });
     await expect(page.getByRole("button", { name: "Zurück zu den Figuren" })).toBeVisible();
     await expect(page.getByTestId("continuity-body")).toContainText("Spieltag 1 — Arrival");
@@ -235,7 +212,7 @@ test.describe("continuity view", () => {
     await expect(page.getByRole("combobox", { name: "Druckinhalt der Continuity-Liste" })).toHaveText("Beides");
 
     await page.getByRole("button", { name: "Costume Sheet" }).click();
-    await expect.poll(() => printCalls(page)).toHaveLength(1);
+    await expect.poll(() => printCalls<PrintCall>(page)).toHaveLength(1);
     const layout = page.getByTestId("print-layout");
     await expect(layout.locator('[data-print-part="day-bar"]')).toHaveText(["Spieltag 1 — Arrival", "Spieltag 2", "Nicht zugeordnet"]);
     await expect(layout.locator("th").first()).toHaveText("Szene");

@@ -17,6 +17,39 @@ export const today = () => {
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 };
 
+/** What a stubbed print call can record of the document at the moment the dialog would open. */
+export type PrintField = "title" | "theme" | "pageRule" | "layout" | "layouts";
+
+/**
+ * Replaces the print dialog: each call records the named fields of the
+ * document as the dialog would print it; with `afterprint`, the call then ends
+ * as Chromium's does.
+ */
+export async function stubPrint(page: Page, fields: readonly PrintField[], { afterprint = false } = {}) {
+  await page.addInitScript(
+    ({ fields, afterprint }) => {
+      const record: Record<string, () => unknown> = {
+        title: () => document.title,
+        theme: () => document.documentElement.className,
+        pageRule: () => document.getElementById("print-export-styles")?.textContent ?? null,
+        layout: () => document.querySelector("[data-print-layout]")?.getAttribute("data-print-layout") ?? null,
+        layouts: () => [...document.querySelectorAll(".print-layout")].map((e) => e.textContent ?? ""),
+      };
+      const calls: unknown[] = [];
+      (window as unknown as { printCalls: unknown[] }).printCalls = calls;
+      window.print = () => {
+        calls.push(Object.fromEntries(fields.map((field) => [field, record[field]()])));
+        if (afterprint) setTimeout(() => window.dispatchEvent(new Event("afterprint")), 50);
+      };
+    },
+    { fields, afterprint },
+  );
+}
+
+/** The calls a stubbed print dialog recorded, in order. */
+export const printCalls = <Call>(page: Page) =>
+  page.evaluate(() => (window as unknown as { printCalls: unknown[] }).printCalls as Call[]);
+
 /** A drawn page: its header and footer lines and its text, one line per text node. */
 export interface DrawnPage {
   header: string;

@@ -2,7 +2,7 @@
 // print or PDF, which episodes, and the affixes of separate file names.
 
 import { FileTextIcon, LayersIcon, XIcon } from "lucide-react";
-import { useId, useState } from "react";
+import { type ReactNode, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { CharacterMultiPicker } from "../scenes/character-multi-picker";
 import { toggled } from "../scenes/episode-filter";
@@ -80,8 +80,7 @@ export function BulkExportDialog({
           </DialogTitle>
         </DialogHeader>
 
-        <section className="grid gap-1.5">
-          <span className="text-sm font-medium">{t("bulk_export_select_characters")}</span>
+        <DialogSection label={t("bulk_export_select_characters")}>
           <div className="max-h-36 min-h-10 overflow-auto rounded-md border p-2">
             <CharacterMultiPicker
               allCharacters={principals}
@@ -92,10 +91,9 @@ export function BulkExportDialog({
               onSelectAll={() => setSelectedIds(principals.map((character) => character.id))}
             />
           </div>
-        </section>
+        </DialogSection>
 
-        <section className="grid gap-1.5">
-          <span className="text-sm font-medium">{t("bulk_export_output")}</span>
+        <DialogSection label={t("bulk_export_output")}>
           <div>
             <ChoiceGroup<ExportMode>
               label={t("bulk_export_output")}
@@ -107,10 +105,9 @@ export function BulkExportDialog({
               ]}
             />
           </div>
-        </section>
+        </DialogSection>
 
-        <section className="grid gap-1.5">
-          <span className="text-sm font-medium">{t("bulk_export_target")}</span>
+        <DialogSection label={t("bulk_export_target")}>
           <div>
             <ChoiceGroup<ExportTarget>
               label={t("bulk_export_target")}
@@ -125,11 +122,10 @@ export function BulkExportDialog({
           {target === "pdf" && mode === "combined" && (
             <p className="text-xs text-muted-foreground">{t("bulk_export_pdf_path_note")}</p>
           )}
-        </section>
+        </DialogSection>
 
         {target === "pdf" && mode === "separate" && (
-          <section className="grid gap-1.5">
-            <span className="text-sm font-medium">{t("bulk_export_affix_label")}</span>
+          <DialogSection label={t("bulk_export_affix_label")}>
             <div className="grid grid-cols-2 gap-2">
               <label className="grid gap-1 text-xs text-muted-foreground" htmlFor={prefixId}>
                 {t("bulk_export_affix_prefix")}
@@ -155,12 +151,11 @@ export function BulkExportDialog({
             <p className="truncate font-mono text-xs text-muted-foreground" data-testid="bulk-export-preview">
               {t("bulk_export_affix_preview")} {preview}
             </p>
-          </section>
+          </DialogSection>
         )}
 
         {availableEpisodes.length > 0 && (
-          <section className="grid gap-1.5">
-            <span className="text-sm font-medium">{t("scenes_filter_episodes")}</span>
+          <DialogSection label={t("scenes_filter_episodes")}>
             <div className="flex flex-wrap gap-1" role="group" aria-label={t("scenes_filter_episodes")}>
               {availableEpisodes.map((episode) => {
                 const selected = episodes.has(episode);
@@ -183,7 +178,7 @@ export function BulkExportDialog({
                 </Button>
               )}
             </div>
-          </section>
+          </DialogSection>
         )}
 
         {error && (
@@ -206,5 +201,15 @@ export function BulkExportDialog({
         </div>
       </DialogContent>
     </Dialog>
+  );
+}
+
+/** One part of the dialog under its heading. */
+function DialogSection({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <section className="grid gap-1.5">
+      <span className="text-sm font-medium">{label}</span>
+      {children}
+    </section>
   );
 }
