@@ -140,6 +140,7 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   shim::connect_window_closed(window_, G_CALLBACK(&MainWindow::on_closed), this);
   dialogs_.set_parent(window_);
   print_dialog_.attach(view_, window_);
+  input_guard_ = std::make_unique<InputGuard>(window_, view_, content_.get());
 
   webkit_web_view_load_uri(view_, app_config::kStartUrl);
   shim::show_window(window_);
@@ -293,6 +294,7 @@ void MainWindow::on_closed(GtkWidget*, gpointer self_ptr) {
   auto& self = *static_cast<MainWindow*>(self_ptr);
   self.closed_ = true;
   self.print_dialog_.window_closed();
+  self.input_guard_->window_closed();
   // However the window went, nothing waits for it any more.
   if (self.close_timer_ != 0) g_source_remove(std::exchange(self.close_timer_, 0));
   if (self.close_wait_) g_cancellable_cancel(self.close_wait_.get());

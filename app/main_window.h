@@ -10,6 +10,7 @@
 #include "bridge.h"
 #include "dialogs.h"
 #include "gobject_ptr.h"
+#include "input_guard.h"
 #include "lib.h"
 #include "print_dialog.h"
 
@@ -47,6 +48,7 @@ class MainWindow {
   GObjectPtr<WebKitUserContentManager> content_;
   GtkWindow* window_ = nullptr;     // owned by GTK's list of toplevels until it is closed
   WebKitWebView* view_ = nullptr;   // owned by the window
+  std::unique_ptr<InputGuard> input_guard_;
   bool closed_ = false;
   PrintDialog print_dialog_;
   bool printing_ = false;  // a print operation of the page is under way

@@ -242,6 +242,35 @@ if [[ -x $fixture_app ]]; then
   close_window
   wait_for 5 window_gone
   stopped
+
+  # 12. Keys and clicks reach a busy page in the order they were made: a page slow to handle each
+  #     key and each press gets text typed right after a click on a field, and a click on a button
+  #     right after the last key. The button stores what the fields hold.
+  settings_missing "$work/busy.db" "busy page"
+  start "$fixture_app" && wait_for "$timeout_s" last_opened_cleared
+  export_path_is() { grep -qF "\"pdf_export_path\": \"$1\"" "$settings"; }
+  first_field=(150 318) record_button=(150 374) second_field=(150 430)
+  click "${first_field[@]}"
+  xdotool type --delay 20 "Cleo Actor"
+  click "${record_button[@]}"
+  if wait_for 20 export_path_is "/typed/Cleo Actor|"; then
+    pass "a click right after typing reaches a busy page after the keys typed before it"
+  else
+    shot busy-page
+    fail "a click right after typing comes after the keys" "settings.json: $(show "$settings"), screen: $artifacts/busy-page.png"
+  fi
+  click "${second_field[@]}"
+  xdotool type --delay 20 "Guests"
+  click "${record_button[@]}"
+  if wait_for 20 export_path_is "/typed/Cleo Actor|Guests"; then
+    pass "keys typed right after a click on a field of a busy page land in that field"
+  else
+    shot busy-page-second
+    fail "keys typed right after a click land in the clicked field" "settings.json: $(show "$settings"), screen: $artifacts/busy-page-second.png"
+  fi
+  close_window
+  wait_for 5 window_gone
+  stopped
 else
   fail "the fixture shell is built beside the application ($fixture_app)"
 fi
