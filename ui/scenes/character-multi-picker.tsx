@@ -14,7 +14,8 @@ import { cn } from "../shell/lib/cn";
 import { characterLabel, characterPool, pickerGroups } from "./character-search";
 
 export interface CharacterMultiPickerProps {
-  allCharacters: readonly Character[];
+  /** Undefined while the characters are still being read: nothing is shown yet. */
+  allCharacters: readonly Character[] | undefined;
   selectedIds: readonly number[];
   onAdd(id: number): void;
   onRemove(id: number): void;
@@ -43,12 +44,22 @@ export function CharacterMultiPicker({
 }: CharacterMultiPickerProps) {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
-  const pool = useMemo(() => characterPool(allCharacters, allowedTypes), [allCharacters, allowedTypes]);
+  const pool = useMemo(() => characterPool(allCharacters ?? [], allowedTypes), [allCharacters, allowedTypes]);
   const selected = useMemo(() => new Set(selectedIds), [selectedIds]);
   const chosen = pool.filter((character) => selected.has(character.id));
 
+  // Not "none defined" before the list has arrived: the line would show and then go again.
+  if (allCharacters === undefined) return null;
   if (pool.length === 0) {
-    return <span className="text-xs text-muted-foreground italic">{t("picker_no_characters")}</span>;
+    // On one line in a table cell: a wrapped line would make the row taller than its neighbours.
+    return (
+      <span
+        title={compact ? t("picker_no_characters") : undefined}
+        className={cn("text-xs text-muted-foreground italic", compact && "block truncate")}
+      >
+        {t("picker_no_characters")}
+      </span>
+    );
   }
 
   const onBadgePress = (event: MouseEvent, id: number) => {

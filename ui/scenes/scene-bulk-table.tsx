@@ -146,7 +146,9 @@ export function SceneBulkTable({
   const shownDelete = useRef<PendingSceneDelete | null>(null);
   if (pendingDelete) shownDelete.current = pendingDelete;
 
-  const { data: allCharacters = NO_CHARACTERS } = useAllCharacters();
+  // Undefined until read: the character cells stay empty meanwhile rather than say there are none.
+  const { data: readCharacters } = useAllCharacters();
+  const allCharacters = readCharacters ?? NO_CHARACTERS;
   const { data: settings } = useProjectSettings();
   // Locations made by this table's own saves show up in its suggestion lists.
   const { data: locations = initialLocations } = useLocations();
@@ -397,7 +399,7 @@ export function SceneBulkTable({
           <SceneCharacterCell
             row={row}
             col={col}
-            allCharacters={allCharacters}
+            allCharacters={readCharacters}
             selectedIds={charIdRows[row] ?? NO_IDS}
             allowedTypes={types ?? undefined}
             staged={staging?.row === row ? stagedIds : undefined}
@@ -437,8 +439,8 @@ export function SceneBulkTable({
   // A row's cells read its own texts and the row above it (the suggestions),
   // which the grid compares itself: an edit re-renders those two rows, not all.
   const renderContext = useMemo(
-    () => ({ rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars }),
-    [rowOrder, staging, stagedIds, allCharacters, locationNames, detailOptions, splitChars],
+    () => ({ rowOrder, staging, stagedIds, readCharacters, locationNames, detailOptions, splitChars }),
+    [rowOrder, staging, stagedIds, readCharacters, locationNames, detailOptions, splitChars],
   );
   const filledCount = useMemo(() => textRows.filter((cells) => (cells[COL.sceneNum] ?? "").trim() !== "").length, [textRows]);
   const ownEpisodeList = useMemo(
@@ -461,7 +463,8 @@ export function SceneBulkTable({
       errors={errorLines}
     >
       {showTools && (
-        <div className="flex flex-wrap items-center gap-2 border-b px-4 py-2">
+        // As tall with its filter buttons as without them, so that rows do not move when they appear.
+        <div className="flex min-h-[calc(2.75rem+1px)] flex-wrap items-center gap-2 border-b px-4 py-2">
           {!externalEpisodeFilter && (
             <EpisodeFilter
               episodes={ownEpisodeList}

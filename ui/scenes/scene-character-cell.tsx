@@ -18,7 +18,8 @@ export interface CharacterCellActions {
 interface SceneCharacterCellProps {
   row: number;
   col: number;
-  allCharacters: readonly Character[];
+  /** Undefined while the characters are still being read. */
+  allCharacters: readonly Character[] | undefined;
   selectedIds: readonly number[];
   /** The types this column offers; every type when absent. */
   allowedTypes?: readonly CharacterType[];
