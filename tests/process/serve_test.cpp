@@ -297,9 +297,15 @@ const std::vector<std::string> kArgumentKeys = {
     "afterId",     "sceneId", "storyDayId", "characterId", "involvement", "actorNotes", "costumeId", "notes",
     "showInCostumeSheet", "name", "locationId", "detailName", "settings", "zoom", "data"};
 
-void sweep(ServeProcess& server) {
+// The sweep is split into parts by command, each against a server of its own, so that the parts
+// run side by side; every command is in exactly one part.
+constexpr std::size_t kSweepParts = 8;
+
+void sweep(ServeProcess& server, std::size_t part) {
   const auto values = malformed_values();
+  std::size_t index = 0;
   for (auto command : command_names()) {
+    if (index++ % kSweepParts != part) continue;
     // Whole payloads that are not argument objects.
     std::vector<std::string> bodies = {"", "null", "[]", "\"x\"", "{\"id\":", "\xff\xfe"};
     for (const auto& key : kArgumentKeys) {
@@ -318,18 +324,22 @@ void sweep(ServeProcess& server) {
   EXPECT_EQ(res->status, 200);
 }
 
-TEST_F(Serve, MalformedArgumentsNeverBreakTheServer) {
+class ServeSweep : public Serve, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ServeSweep, MalformedArgumentsNeverBreakTheServer) {
   {
     SCOPED_TRACE("no project open");
-    sweep(*server_);
+    sweep(*server_, GetParam());
   }
   const std::string path = (dir_ / "sweep.db").string();
   ASSERT_EQ(server_->post("create_project", Json({{"path", path}, {"title", "Sweep"}}).dump())->status, 200);
   {
     SCOPED_TRACE("project open");
-    sweep(*server_);
+    sweep(*server_, GetParam());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, ServeSweep, ::testing::Range<std::size_t>(0, kSweepParts));
 
 }  // namespace
 }  // namespace quillory::testing
