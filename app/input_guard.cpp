@@ -99,6 +99,11 @@ bool InputGuard::classify(GdkEvent* event, HeldInput& input) const {
     case GDK_BUTTON_RELEASE:
       input.kind = InputKind::Button;
       break;
+    case GDK_DELETE:
+      // The page settles its held edits when asked to close; the keys typed before must be in them.
+      input.kind = InputKind::Close;
+      input.acknowledged = false;
+      break;
     case GDK_MOTION_NOTIFY:
     case GDK_SCROLL:
     case GDK_ENTER_NOTIFY:

@@ -10,6 +10,7 @@ std::size_t InputOrder::outstanding(InputKind kind) const {
     case InputKind::Button:
       return passed_buttons_ - acked_buttons_;
     case InputKind::Pointer:
+    case InputKind::Close:
       return 0;
   }
   return 0;
@@ -23,6 +24,8 @@ bool InputOrder::blocked(const HeldInput& event) const {
       return outstanding(InputKind::Key) > 0;
     case InputKind::Pointer:
       return false;
+    case InputKind::Close:
+      return outstanding(InputKind::Key) > 0 || outstanding(InputKind::Button) > 0;
   }
   return false;
 }

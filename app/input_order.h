@@ -29,6 +29,7 @@ enum class InputKind {
   Key,      // key press or release: the page sees keydown / keyup
   Button,   // mouse button press or release: the page sees pointerdown / pointerup
   Pointer,  // motion, wheel, crossing: kept in order behind held events, never counted
+  Close,    // a request to close the window: waits until the page has seen every key and click
 };
 
 enum class PressKind {

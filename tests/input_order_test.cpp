@@ -14,6 +14,7 @@ namespace {
 //   k<n> b<n> m<n>  a key, a button press or release, a pointer motion with id n arrives
 //   p<n> d<n>       a plain press, a double press (buttons)
 //   u<n>            a key the page will never acknowledge (an input method swallowed it)
+//   c<n>            a request to close the window
 //   K B             the page acknowledges a key, a button event
 //   A               a round trip through the page comes back
 //   S               the wait is given up
@@ -43,6 +44,9 @@ const Case kCases[] = {
     {"which then settles", "k1 k2 b3 A K A A A", {1, 2, 3}, false},
     {"a plain press before its double press is dropped on the way out", "k1 p2 b3 p4 d5 b6 K", {1, 2, 3, 5, 6}, false},
     {"more acknowledgements than events do not open a credit", "K K k1 b2", {1}, true},
+    {"a close request waits for the keys typed before it", "k1 k2 c3 K", {1, 2}, true},
+    {"and for the clicks", "b1 c2", {1}, true},
+    {"and goes once the page has seen them all", "k1 b2 c3 K B", {1, 2, 3}, false},
     {"giving up hands everything on in order", "k1 b2 k3 m4 S", {1, 2, 3, 4}, false},
 };
 
@@ -89,6 +93,10 @@ TEST_P(InputOrderCase, DeliversInTheUsersOrder) {
         break;
       case 'm':
         input.kind = InputKind::Pointer;
+        input.acknowledged = false;
+        break;
+      case 'c':
+        input.kind = InputKind::Close;
         input.acknowledged = false;
         break;
     }

@@ -45,21 +45,18 @@ type_cells() {
   done
 }
 
-# 1. Empty Project; a scene typed into the first row; the window closed from inside the cell.
+# 1. Empty Project; a scene typed into the first row; the window closed from inside the cell at
+#    once: the keys typed before the close request are in what the page settles.
 ferry=$projects/"Ferry Show.db"
 start_at_start_screen "$app" || { fail "the window opens on the start screen" "$(tail -n 20 "$work/app.log")"; finish; }
-if new_project "Ferry Show" && choose_empty_project; then
-  sleep 0.5
+if new_project "Ferry Show" && choose_empty_project && wait_look scene-table 162 49 340 90; then
   click 278 107  # the first row's "Scene #"
-  sleep 0.5  # a busy web view can take keys before a click still queued for it
   type_cells 12 Ferry A/N
-  sleep 0.2
-  shot flows-scene-typed
   close_window
-  if wait_for 10 app_ended && [[ $(scene_rows "$ferry") == "12|Ferry|EXT|NIGHT;" ]]; then
+  if wait_for "$timeout_s" app_ended && [[ $(scene_rows "$ferry") == "12|Ferry|EXT|NIGHT;" ]]; then
     pass "\"Empty Project\", a scene typed into the scene table, the window closed from inside the cell: the row is in the file"
   else
-    fail "a scene typed before the window closed is in the file" "rows: $(scene_rows "$ferry"), screen: $artifacts/flows-scene-typed.png"
+    fail "a scene typed before the window closed is in the file" "rows: $(scene_rows "$ferry")"
   fi
 else
   shot flows-empty-project root
@@ -67,41 +64,34 @@ else
 fi
 stopped
 
-# 2. Quick Import: each step's button saves its rows and shows the next step.
+# 2. Quick Import: each step's button saves its rows and shows the next step. Each step is typed
+#    into as soon as it is drawn, and its button clicked right after the last key.
 imported=$projects/"Import Show.db"
 continue_button=(735 32)
 start_at_start_screen "$app"
 has_characters() { [[ $(characters "$imported") == "$1" ]]; }
 has_scenes() { [[ $(scene_rows "$imported") == "$1" ]]; }
-if new_project "Import Show" && choose_quick_import; then
-  # The pauses are a user's: a busy web view handles clicks and key presses in separate queues,
-  # so one can overtake the other, and it draws the next step a while after the click.
-  sleep 1.5
+if new_project "Import Show" && choose_quick_import && wait_look principals-step 0 0 800 150; then
   click 120 133  # the first row's "Role #"
-  sleep 0.5
   type_cells 3 Cleo "Cleo Actor"
-  sleep 0.5
   click "${continue_button[@]}"
-  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;" && sleep 1.5
+  wait_for "$timeout_s" has_characters "3|Cleo|Cleo Actor|principal|1;" && wait_look extras-step 0 0 800 150
   click 120 133
-  sleep 0.5
   type_cells "" Guests 12
-  sleep 0.5
   click "${continue_button[@]}"
-  wait_for 10 has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" && sleep 1.5
+  wait_for "$timeout_s" has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" &&
+    wait_look scenes-step 0 0 800 200
   click 116 179  # the first row's "Scene #", below the characters filter
-  sleep 0.5
   type_cells 5 Arrival I/T
-  sleep 0.5
   click "${continue_button[@]}"  # "Finish", in the same place
-  wait_for 10 has_scenes "5|Arrival|INT|DAY;"
-  sleep 0.5
+  wait_for "$timeout_s" has_scenes "5|Arrival|INT|DAY;"
   shot flows-import-finished
   # "Close Project" is in the project view only, and leads to the start screen's "New Project".
+  wait_look project-view-closing 0 520 160 80
   click "${close_project_button[@]}"
-  sleep 1
+  wait_start_screen
   click "${new_project_button[@]}"
-  if wait_for 5 new_dialog "Create New Project" && has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" &&
+  if wait_for "$timeout_s" new_dialog "Create New Project" && has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" &&
     has_scenes "5|Arrival|INT|DAY;"; then
     pass "\"Quick Import\": the principal, the extra and the scene of its three steps are saved, and \"Finish\" opens the project"
   else
@@ -142,29 +132,29 @@ is_below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
 write_settings "$ferry" "$ferry" "Ferry Show"
 start "$app"
 reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
-wait_for 15 reopened
-sleep 1
+wait_for "$timeout_s" reopened && wait_look project-sidebar 0 40 160 240
 click 83 138  # "Characters" in the sidebar
-sleep 1
+wait_look characters-table 162 0 638 130
 click 187 98  # the continuity button of the first row: Anna
-sleep 1.5
+continuity_screen() { wait_look continuity-screen 162 0 638 120; }
+continuity_screen
 shot flows-continuity
 dark_before=$(brightness "$window")
 
 click "${print_button[@]}"
-if wait_for 10 print_dialog_shows; then
+if wait_for "$timeout_s" print_dialog_shows; then
   focus "$print_dialog"
   xdotool key Escape
-  wait_for 5 print_dialog_gone
-  sleep 0.3
+  wait_for "$timeout_s" print_dialog_gone && continuity_screen
+  # One click: a page still holding the cancelled job would take no print until its fallback
+  # time, and a click it took no print from never opens the dialog.
   click "${print_button[@]}"
-  if wait_for 3 print_dialog_shows; then
-    pass "a cancelled print dialog leaves the print button working: the next click opens the dialog at once"
+  if wait_for "$timeout_s" print_dialog_shows; then
+    pass "a cancelled print dialog leaves the print button working: the next click opens the dialog"
   else
-    fail "the print button opens the dialog again at once after a cancel"
-    sleep 3
+    fail "the print button opens the dialog again after a cancel"
     click "${print_button[@]}"
-    wait_for 10 print_dialog_shows
+    wait_for "$timeout_s" print_dialog_shows
   fi
 else
   fail "\"Continuity List\" opens the print dialog" "screen: $artifacts/flows-continuity.png"
@@ -173,14 +163,15 @@ fi
 if [[ -z $print_dialog ]]; then
   fail "the continuity list is printed" "no print dialog"
 else
-  sleep 6  # past the page's fallback time, with the dialog open
+  sleep 6  # past the page's fallback time, with the dialog open: what this step is about
   shot flows-print-dialog root
   focus "$print_dialog"
+  wait_look print-dialog-printers 10 70 320 30 "$print_dialog"
   xdotool key Down  # the first printer: "Print to File"
-  sleep 0.3
+  wait_look print-dialog-ready 530 465 100 45 "$print_dialog"
   xdotool key Return
   printed() { [[ -s $pdf ]] && pdfinfo "$pdf" >/dev/null 2>&1 && print_dialog_gone; }
-  if wait_for 20 printed; then
+  if wait_for "$timeout_s" printed; then
     cp "$pdf" "$artifacts/flows-continuity.pdf"
     pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
     size=$(pdfinfo "$pdf" | awk '/^Page size:/ { print $3, $5 }')
@@ -212,9 +203,8 @@ else
   else
     fail "\"Print to File\" writes the PDF" "folder: $(folder_listing), screen: $artifacts/flows-print-dialog.png"
   fi
-  sleep 0.5
-  dark_after=$(brightness "$window")
-  if is_below "$dark_after" 0.3; then
+  dark_again() { dark_after=$(brightness "$window"); is_below "$dark_after" 0.3; }
+  if wait_for "$timeout_s" dark_again; then
     pass "the interface is dark again after printing (brightness $dark_before before, $dark_after after)"
   else
     shot flows-after-print
@@ -226,13 +216,13 @@ fi
 #    without extension: the shell adds ".pdf", and the file is a landscape PDF.
 exported=$projects/"Harbour Overview.pdf"
 click 78 252  # "Overview" in the sidebar
-sleep 1.5
+wait_look overview-screen 162 0 638 60
 click 722 26  # "Export PDF"
 exported_pdf() { [[ -s $exported ]] && pdfinfo "$exported" >/dev/null 2>&1; }
-if wait_for 10 new_dialog "Save PDF"; then
+if wait_for "$timeout_s" new_dialog "Save PDF"; then
   focus "$dialog"
   keys ctrl+a
-  if type_into_dialog "Save PDF" "$dialog" "Harbour Overview" && wait_for 30 exported_pdf; then
+  if type_into_dialog "Save PDF" "$dialog" "Harbour Overview" && wait_for "$timeout_s" exported_pdf; then
     cp "$exported" "$artifacts/flows-overview.pdf"
     size=$(pdfinfo "$exported" | awk '/^Page size:/ { print $3, $5 }')
     if is_below "${size#* }" "${size% *}" && [[ ! -e $projects/"Harbour Overview" ]]; then

@@ -65,7 +65,7 @@ if ! wait_for "$timeout_s" reopened; then
   fail "the page reopens the project" "settings.json: $(show "$settings")"
   finish
 fi
-sleep 1
+wait_look project-sidebar 0 40 160 240
 
 names() { sqlite3 "$project" "SELECT COALESCE(role_number, '') || '|' || character_name || '|' || COALESCE(actor_name, '') FROM character ORDER BY id" | tr '\n' ';'; }
 
@@ -75,16 +75,15 @@ names() { sqlite3 "$project" "SELECT COALESCE(role_number, '') || '|' || charact
 # export buttons, and the first cell (the row-number buttons are not in the focus order).
 focus "$window"
 keys Tab Tab Tab Tab Return
-sleep 3  # the table must have loaded before the focus walks into it; a busy machine is slow here
+wait_look characters-table 162 0 638 130  # loaded before the focus walks into it
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
-sleep 0.3
 shot grid-table
 
 # 2. Copy: the role numbers of both rows (Shift+ArrowDown grows the selection), Ctrl+C.
 printf 'before' | xclip -selection clipboard 2>/dev/null  # xclip serves the text until the X server goes
 keys shift+Down ctrl+c
 copied_block() { copied=$(xclip -o -selection clipboard 2>/dev/null); [[ $copied == $'1\n2' ]]; }
-wait_for 5 copied_block
+wait_for "$timeout_s" copied_block
 if [[ $copied == $'1\n2' ]]; then
   pass "a block copied in the grid is on the X clipboard as tab-separated lines"
 else
@@ -106,9 +105,7 @@ fi
 # 4. Typing, then closing the window without leaving the cell: the page flushes before it goes.
 keys Return Tab
 xdotool type --delay 80 "Eve"
-sleep 0.3
-shot grid-typed
-close_window
+close_window  # at once: the keys typed before it are in what the page settles
 if wait_for "$timeout_s" app_ended; then
   app_pid=""
   pass "a close request closes the window"

@@ -116,14 +116,16 @@ start() {
 # name a last opened project that is gone, and the page's start-up clears that record.
 start_at_start_screen() {
   write_settings "$work/moved-away/show.db"
-  start "$1" && wait_for "$timeout_s" last_opened_cleared && sleep 1
+  start "$1" && wait_for "$timeout_s" last_opened_cleared && wait_start_screen
 }
+# The start screen drawn, its "New Project" button in place.
+wait_start_screen() { wait_look start-screen 300 200 320 70; }
 window_gone() { ! xdotool getwindowname "$window" >/dev/null 2>&1; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 close_window() { "$closer" "$window"; }
 # After the window has gone the program ends by itself; one that lingers is stopped.
 stopped() {
-  wait_for 5 app_ended
+  wait_for "$timeout_s" app_ended
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=""
@@ -137,6 +139,51 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # failure; its path is in $artifacts.
 shot() { command -v import >/dev/null && import -window "${2:-$window}" "$artifacts/$1.png" 2>/dev/null; }
 show() { tr -d '\n' <"$1"; }
+
+# Looks: a part of a window as it must look before a step clicks or types into it, kept as
+# e2e/desktop/looks/SCRIPT/NAME.png. A step waits for the look of what it is about to use, so that no
+# click lands on a screen that is still being drawn or that will still move, however slow the
+# machine. With QUILLORY_SMOKE_RECORD=1 a missing look is recorded, once the part has held still
+# for a second: look at the picture before committing it.
+looks_dir=$root/e2e/desktop/looks/$(basename "$0" .sh)
+# grab X Y W H FILE [WINDOW]: that part of the window (default: the application's) as a picture.
+grab() { import -window "${6:-$window}" -crop "${3}x${4}+${1}+${2}" +repage "$5" 2>/dev/null; }
+# looks_like NAME X Y W H [WINDOW]: the part matches the look, but for at most 0.5 % of its pixels.
+looks_like() {
+  local now=$work/look-now.png differ
+  grab "$2" "$3" "$4" "$5" "$now" "${6:-$window}" || return 1
+  differ=$(compare -metric AE -fuzz 12% "$looks_dir/$1.png" "$now" null: 2>&1)
+  [[ $differ =~ ^[0-9]+$ ]] && ((differ * 200 <= $4 * $5))
+}
+record_look() {  # record_look NAME X Y W H [WINDOW]
+  local before=$work/look-before.png now=$work/look-now.png _
+  mkdir -p "$looks_dir"
+  grab "$2" "$3" "$4" "$5" "$before" "${6:-$window}"
+  for _ in $(seq 1 $((timeout_s * 2))); do
+    sleep 1
+    grab "$2" "$3" "$4" "$5" "$now" "${6:-$window}" || continue
+    if [[ $(compare -metric AE "$before" "$now" null: 2>&1) == 0 ]]; then
+      cp "$now" "$looks_dir/$1.png"
+      echo "       recorded the look $looks_dir/$1.png"
+      return 0
+    fi
+    cp "$now" "$before"
+  done
+  return 1
+}
+# wait_look NAME X Y W H [WINDOW]: waits until the part looks as recorded; on failure the part as
+# it was goes to the artifacts.
+wait_look() {
+  if [[ ! -f $looks_dir/$1.png ]]; then
+    if [[ ${QUILLORY_SMOKE_RECORD:-} == 1 ]]; then record_look "$@"; return; fi
+    echo "       no look $looks_dir/$1.png (QUILLORY_SMOKE_RECORD=1 records it)"
+    return 1
+  fi
+  wait_for "$timeout_s" looks_like "$@" && return 0
+  grab "$2" "$3" "$4" "$5" "$artifacts/look-$1.png" "${6:-$window}"
+  echo "       $1 did not appear: the part looked as $artifacts/look-$1.png"
+  return 1
+}
 
 # write_settings LAST_OPENED [PATH TITLE]...: settings.json naming the last opened project (none
 # for "") and the recent projects given.
@@ -170,15 +217,13 @@ new_dialog() {
   [[ -n $dialog ]]
 }
 dialog_closed() { ! visible_dialogs "$1" | grep -qxF "$2"; }
-# type_into_dialog TITLE ID TEXT: types TEXT into a file dialog and confirms it. An Enter right
-# after the typing goes to GTK's name completion, so it waits a moment, and tries again if the
-# dialog stays.
+# type_into_dialog TITLE ID TEXT: types TEXT into a file dialog and confirms it. An Enter that
+# GTK's name completion takes leaves the dialog open, so Enter is pressed until it goes.
 type_into_dialog() {
   focus "$2"
   xdotool type --delay 20 "$3"
-  sleep 0.5
   local attempt
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     xdotool key Return
     wait_for 3 dialog_closed "$1" "$2" && return 0
   done
@@ -189,28 +234,25 @@ type_into_dialog() {
 chooser=""
 new_project_dialog() {
   click "${new_project_button[@]}"
-  wait_for 10 new_dialog "Create New Project" || return 1
+  wait_for "$timeout_s" new_dialog "Create New Project" || return 1
   chooser=$dialog
   type_into_dialog "Create New Project" "$chooser" "$1"
 }
 # new_project NAME: the same, and waits until the project "NAME.db" is made and open.
-new_project() { new_project_dialog "$1" && wait_for 10 last_opened_is "$projects/$1.db"; }
+new_project() { new_project_dialog "$1" && wait_for "$timeout_s" last_opened_is "$projects/$1.db"; }
 
 # The setup wizard that a new project opens: its two cards, at zoom 1 in the 800 × 600 window.
 empty_project_card=(228 350)
 quick_import_card=(572 350)
 # The wizard's heading, which changes when a card has been chosen.
 wizard_heading() { import -window "$window" -crop 300x40+250+166 +repage ppm:- 2>/dev/null | md5sum; }
-# choose_card X Y: clicks a card once the wizard's page is drawn, again if the page stays.
+# choose_card X Y: clicks a card once the wizard's page is drawn, and waits until the page changed.
 choose_card() {
-  sleep 0.5
-  local before attempt
+  wait_look wizard-cards 40 250 720 200 || return 1
+  local before
   before=$(wizard_heading)
-  for attempt in 1 2 3; do
-    click "$1" "$2"
-    wait_for 2 eval '[[ $(wizard_heading) != "$before" ]]' && return 0
-  done
-  return 1
+  click "$1" "$2"
+  wait_for "$timeout_s" eval '[[ $(wizard_heading) != "$before" ]]'
 }
 choose_empty_project() { choose_card "${empty_project_card[@]}"; }
 choose_quick_import() { choose_card "${quick_import_card[@]}"; }

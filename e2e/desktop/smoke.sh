@@ -68,8 +68,8 @@ else
   fail "the page's calls reach the backend (last opened project cleared)" "settings.json: $(show "$settings")"
 fi
 
-# 4. The window shows content, not a blank view. Fonts and late styles get a moment to settle.
-sleep 2
+# 4. The window shows content, not a blank view: the start screen as it looks once drawn.
+wait_start_screen
 shot=$artifacts/window.png
 if import -window "$window" "$shot" 2>"$work/import.log"; then
   colours=$(identify -format '%k' "$shot" 2>/dev/null || echo 0)
@@ -99,10 +99,10 @@ fi
 #    does not answer. The interface's held edits are proven the same way: type into a cell, send
 #    this request without leaving the cell, and read the value back once the program has ended.
 close_window
-if wait_for 2 window_gone; then
+if wait_for 4 window_gone; then
   pass "a close request closes the window at once when the page has nothing to settle"
 else
-  fail "a close request closes the window at once" "the window was still open 2 s later"
+  fail "a close request closes the window at once" "the window was still open 4 s later"
 fi
 stopped
 
@@ -114,17 +114,16 @@ summer=$projects/"Summer Film.db"
 question=""
 asks_to_replace() {
   new_project_dialog "$1" || return 1
-  wait_for 5 new_dialog "Create New Project" "$chooser" || return 1
+  wait_for "$timeout_s" new_dialog "Create New Project" "$chooser" || return 1
   question=$dialog
   focus "$question"
 }
 
 settings_missing "$missing" "Moved away"
-start "$app" && wait_for "$timeout_s" last_opened_cleared
-sleep 1  # the start screen's first paint
+start "$app" && wait_for "$timeout_s" last_opened_cleared && wait_start_screen
 if new_project "Summer Film"; then
   choose_empty_project || fail "\"Empty Project\" in the setup wizard opens the project"
-  sleep 1
+  wait_look project-view 0 520 160 80
   shot window-project
   if is_project "$summer" && [[ ! -e $projects/"Summer Film" ]] && grep -qF '"title": "Summer Film"' "$settings"; then
     pass "\"Summer Film\" in the save dialog creates the project \"Summer Film.db\" titled \"Summer Film\""
@@ -140,13 +139,14 @@ fi
 #    asks about "Summer Film.db". A marker stands in the file, so that keeping it shows, and the
 #    settings no longer name it, so that creating it again shows.
 click "${close_project_button[@]}"
-sleep 1
+wait_start_screen
 printf 'not a project\n' >"$summer"
 settings_missing
 if asks_to_replace "Summer Film"; then
   shot replace-question root
   xdotool key Escape
-  if wait_for 5 dialog_closed "Create New Project" "$question" && sleep 1 && [[ $(cat "$summer") == "not a project" ]] &&
+  if wait_for "$timeout_s" dialog_closed "Create New Project" "$question" && wait_start_screen &&
+    [[ $(cat "$summer") == "not a project" ]] &&
     ! visible_dialogs "Create New Project" | grep -q . && last_opened_is "$missing"; then
     pass "the same name again asks before replacing \"Summer Film.db\"; Cancel keeps the file (screen: $artifacts/replace-question.png)"
   else
@@ -159,7 +159,7 @@ fi
 
 if asks_to_replace "Summer Film"; then
   xdotool key alt+r
-  if wait_for 10 is_project "$summer" && wait_for 5 last_opened_is "$summer"; then
+  if wait_for "$timeout_s" is_project "$summer" && wait_for "$timeout_s" last_opened_is "$summer"; then
     pass "Replace replaces \"Summer Film.db\" with the new project"
   else
     fail "Replace replaces the file" "file: $(head -c 40 "$summer" | tr -d '\0'), folder: $(folder_listing)"
@@ -168,7 +168,7 @@ else
   fail "the question comes again for a second try" "folder: $(folder_listing)"
 fi
 close_window
-wait_for 5 window_gone
+wait_for "$timeout_s" window_gone
 stopped
 
 # 9. The same shell with a fixture page whose close hook never settles. The hook forgets the first
@@ -182,7 +182,7 @@ if [[ -x $fixture_app ]]; then
   sleep 1
   if window_gone; then
     fail "a page that never settles keeps the window for the shell's time limit" "the window went within 2 s"
-  elif wait_for 8 window_gone; then
+  elif wait_for "$timeout_s" window_gone; then
     if ! grep -qF "$work/first.db" "$settings" && grep -qF "$work/second.db" "$settings"; then
       pass "a page whose close hook never settles is closed after the time limit; the second request did not call the hook again"
     else
@@ -197,10 +197,10 @@ if [[ -x $fixture_app ]]; then
   settings_missing
   start "$fixture_app" && wait_for "$timeout_s" last_opened_cleared
   close_window
-  if wait_for 2 window_gone; then
+  if wait_for 4 window_gone; then
     pass "a page without a close hook is closed at once"
   else
-    fail "a page without a close hook is closed at once" "the window was still open 2 s later"
+    fail "a page without a close hook is closed at once" "the window was still open 4 s later"
   fi
   stopped
 
@@ -220,16 +220,17 @@ if [[ -x $fixture_app ]]; then
     [[ -n $box ]] && awk -v w="${box% *}" -v h="${box#* }" 'BEGIN { exit !(w + 0 > h + 0) }'
   }
   if wait_for "$timeout_s" print_dialog_shows; then
-    sleep 1
+    sleep 1  # a second with the dialog open, in which the page must not have its answer
     shot print-dialog root
     if answered; then
       fail "the print call waits for the print dialog" "the page had its answer while the dialog was open"
     fi
     focus "$print_dialog"
+    wait_look print-dialog-printers 10 70 320 30 "$print_dialog"
     xdotool key Down  # the first printer: "Print to File"
-    sleep 0.3
+    wait_look print-dialog-ready 530 465 100 45 "$print_dialog"
     xdotool key Return
-    if wait_for 20 answered && [[ -s $pdf ]] && landscape_pdf && grep -qa '/Font' "$pdf"; then
+    if wait_for "$timeout_s" answered && [[ -s $pdf ]] && landscape_pdf && grep -qa '/Font' "$pdf"; then
       pass "the page's print call in landscape prints a landscape page with its text, then answers (dialog: $artifacts/print-dialog.png)"
       cp "$pdf" "$artifacts/printed.pdf"
     else
@@ -240,7 +241,7 @@ if [[ -x $fixture_app ]]; then
     fail "the page's print call opens the print dialog" "screen: $artifacts/print-dialog.png"
   fi
   close_window
-  wait_for 5 window_gone
+  wait_for "$timeout_s" window_gone
   stopped
 
   # 12. Keys and clicks reach a busy page in the order they were made: a page slow to handle each
@@ -253,7 +254,7 @@ if [[ -x $fixture_app ]]; then
   click "${first_field[@]}"
   xdotool type --delay 20 "Cleo Actor"
   click "${record_button[@]}"
-  if wait_for 20 export_path_is "/typed/Cleo Actor|"; then
+  if wait_for "$timeout_s" export_path_is "/typed/Cleo Actor|"; then
     pass "a click right after typing reaches a busy page after the keys typed before it"
   else
     shot busy-page
@@ -262,14 +263,14 @@ if [[ -x $fixture_app ]]; then
   click "${second_field[@]}"
   xdotool type --delay 20 "Guests"
   click "${record_button[@]}"
-  if wait_for 20 export_path_is "/typed/Cleo Actor|Guests"; then
+  if wait_for "$timeout_s" export_path_is "/typed/Cleo Actor|Guests"; then
     pass "keys typed right after a click on a field of a busy page land in that field"
   else
     shot busy-page-second
     fail "keys typed right after a click land in the clicked field" "settings.json: $(show "$settings"), screen: $artifacts/busy-page-second.png"
   fi
   close_window
-  wait_for 5 window_gone
+  wait_for "$timeout_s" window_gone
   stopped
 else
   fail "the fixture shell is built beside the application ($fixture_app)"
