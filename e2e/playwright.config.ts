@@ -2,8 +2,9 @@ import os from "node:os";
 import { defineConfig } from "@playwright/test";
 
 // Every test starts its own backend, so tests run side by side; half the
-// machine leaves room for the backends and the browsers' own processes.
-const workers = Math.max(1, Math.floor(os.availableParallelism() / 2));
+// machine leaves room for the backends and the browsers' own processes. The
+// test command sets the number itself, to the cores its other layers leave.
+const workers = Number(process.env.QUILLORY_E2E_WORKERS) || Math.max(1, Math.floor(os.availableParallelism() / 2));
 
 export default defineConfig({
   testDir: "./browser",
@@ -12,8 +13,10 @@ export default defineConfig({
   workers,
   forbidOnly: !!process.env.CI,
   retries: 0,
-  timeout: 30_000,
-  expect: { timeout: 5_000 },
+  // Limits for a machine several times slower than a quiet one: a test that
+  // waits for a condition ends when it holds, so only a fault takes this long.
+  timeout: 120_000,
+  expect: { timeout: 20_000 },
   reporter: [["list"]],
   outputDir: "./test-results",
   use: {

@@ -199,7 +199,7 @@ const cases: ExportCase[] = [
 ];
 
 // Each test writes a production of 44 scenes and captures up to a dozen pages at twice their size.
-test.describe.configure({ timeout: 180_000 });
+test.describe.configure({ timeout: 360_000 });
 
 test.describe("bulk PDF export", () => {
   for (const c of cases) {
@@ -233,9 +233,9 @@ test.describe("bulk PDF export", () => {
       const combinedName = `All_${c.layout === "list" ? "ContinuityList" : "CostumeSheet"}_${D}.pdf`;
       dialogs.answerPrompt(c.mode === "combined" ? path.join(destination, "handout.pdf") : destination);
       await dialog.getByRole("button", { name: `${t.exportButton} (${exported.length})` }).click();
-      await expect(page.getByText(t.done, { exact: true })).toBeVisible({ timeout: 120_000 });
+      await expect(page.getByText(t.done, { exact: true })).toBeVisible({ timeout: 240_000 });
       // the runner goes away by itself after a moment
-      await expect(page.getByText(t.done, { exact: true })).toHaveCount(0, { timeout: 10_000 });
+      await expect(page.getByText(t.done, { exact: true })).toHaveCount(0);
       await expect(dialog).toHaveCount(0);
 
       expect(dialogs.seen).toEqual([
@@ -325,7 +325,7 @@ test.describe("bulk print", () => {
       await dialog.getByRole("button", { name: TEXT.en.mode[c.mode], exact: true }).click();
       await dialog.getByRole("button", { name: `Export (${c.pick.length})` }).click();
       await expect(dialog).toHaveCount(0);
-      await expect.poll(async () => (await printCalls<PrintCall>(page)).length, { timeout: 20_000 }).toBe(c.titles.length);
+      await expect.poll(async () => (await printCalls<PrintCall>(page)).length, { timeout: 40_000 }).toBe(c.titles.length);
       // nothing more comes
       await page.waitForTimeout(1500);
       const calls = await printCalls<PrintCall>(page);
@@ -415,8 +415,8 @@ test.describe("bulk export that does not get to write", () => {
       dialogs.answerPrompt(target);
       await dialog.getByRole("button", { name: `Export (${c.pick.length})` }).click();
       const status = page.getByRole("status").filter({ hasText: c.status(target) });
-      await expect(status).toBeVisible({ timeout: 60_000 });
-      await expect(status).toHaveCount(0, { timeout: 10_000 });
+      await expect(status).toBeVisible({ timeout: 120_000 });
+      await expect(status).toHaveCount(0);
       await expect(dialog).toHaveCount(0);
       const record = await exportRecord(page);
       expect(record.statuses.at(-1)).toMatch(c.status(target));

@@ -257,13 +257,13 @@ test.describe("nothing typed is lost", () => {
     await app.getByRole("tab", { name: "Extras" }).click();
     await app.getByRole("tab", { name: "Principals" }).click();
     // built only after the earlier table's save landed, from a fresh read
-    await expect(cell(app, 0, 1)).toHaveValue("Anna B.", { timeout: 10_000 });
+    await expect(cell(app, 0, 1)).toHaveValue("Anna B.");
 
     // so a later edit of the row does not write the old name back
     await cell(app, 0, 2).fill("Ann Actor");
     await cell(app, 1, 1).click();
     await expect
-      .poll(async () => (await principals(server)).map((c) => [c.character_name, c.actor_name]), { timeout: 10_000 })
+      .poll(async () => (await principals(server)).map((c) => [c.character_name, c.actor_name]))
       .toEqual([["Anna B.", "Ann Actor"]]);
   });
 
@@ -314,13 +314,13 @@ test.describe("saves find their own rows", () => {
     await deleteRow(app, 0);
     await app.getByRole("alertdialog").getByRole("button", { name: "Delete" }).click();
 
-    await expect(cell(app, 0, 1)).toHaveValue("Ben", { timeout: 10_000 });
-    await expect.poll(async () => (await principals(server)).map((c) => c.character_name), { timeout: 10_000 }).toEqual(["Ben"]);
+    await expect(cell(app, 0, 1)).toHaveValue("Ben");
+    await expect.poll(async () => (await principals(server)).map((c) => c.character_name)).toEqual(["Ben"]);
     // the new record's id went to Ben's row: a further edit updates it
     await cell(app, 0, 2).fill("Ben Actor");
     await cell(app, 2, 1).click();
     await expect
-      .poll(async () => (await principals(server)).map((c) => [c.character_name, c.actor_name]), { timeout: 10_000 })
+      .poll(async () => (await principals(server)).map((c) => [c.character_name, c.actor_name]))
       .toEqual([["Ben", "Ben Actor"]]);
   });
 

@@ -33,9 +33,6 @@ async function printedPages(page: Page, dir: string, name: string): Promise<stri
   );
 }
 
-// Each test writes its production through the commands and starts a browser; on a busy machine that takes a while.
-test.describe.configure({ timeout: 60_000 });
-
 test.describe("continuity view", () => {
   test("shows the scenes by story day with the other characters, the costume and the actor notes", async ({ page, server }) => {
     const { scenes } = await openContinuity(page, server);

@@ -15,9 +15,6 @@ async function openAnnasCostumes(page: Page, labels = { nav: "Costumes", name: "
   await page.getByText(labels.name, { exact: true }).click();
 }
 
-// Each test writes its production through the commands and starts a browser; on a busy machine that takes a while.
-test.describe.configure({ timeout: 60_000 });
-
 test.describe("costumes view", () => {
   test("lists principals and extras and opens a character's wardrobe", async ({ page, server }) => {
     await smallProduction(server);

@@ -53,7 +53,7 @@ async function startServer(dataDir: string): Promise<{ child: ChildProcess; url:
   child.stderr!.on("data", (chunk) => (stderr += chunk));
   const url = await new Promise<string>((resolve, reject) => {
     let out = "";
-    const timer = setTimeout(() => reject(new Error(`no ready line from ${serveBinary}\n${out}${stderr}`)), 10_000);
+    const timer = setTimeout(() => reject(new Error(`no ready line from ${serveBinary}\n${out}${stderr}`)), 30_000);
     child.stdout!.on("data", (chunk) => {
       out += chunk;
       const match = READY_LINE.exec(out);

@@ -15,7 +15,7 @@ import { cell, MOD, pasteText } from "./production";
 // build tool refuses two builds of one project at a time.
 const pageDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../test-results/.grid-page");
 test.beforeAll(async () => {
-  test.setTimeout(120_000);
+  test.setTimeout(240_000);
   const done = `${pageDir}.done`;
   await fs.mkdir(path.dirname(pageDir), { recursive: true });
   try {
@@ -39,7 +39,6 @@ const header = (page: Page, name: string) => page.getByRole("columnheader", { na
 
 test.describe("grid", () => {
   test("paste, fill and Mod+D reach only the visible, expanded columns, in their order", async ({ page, server }) => {
-    test.setTimeout(60_000);
     // Character Name hidden, Actor collapsed by its handle: Role # and Notes remain
     await openHarness(page, server, "rows=4&hidden=1&collapsible");
     await expect(header(page, "Character Name")).toHaveCount(0);

@@ -54,7 +54,7 @@ function checkLook(file: string, pageNumber: number) {
   expect(look.inked, `page ${pageNumber} has something on it`).toBeGreaterThan(0.002);
 }
 
-test.describe.configure({ timeout: 120_000 });
+test.describe.configure({ timeout: 240_000 });
 
 test.describe("overview PDF export", () => {
   test("exports what the episode filter shows as landscape pages; the next export proposes the folder, and cancelling it does nothing", async ({
@@ -74,8 +74,8 @@ test.describe("overview PDF export", () => {
     const file = path.join(outDir, "overview.pdf");
     dialogs.answerPrompt(file);
     await page.getByRole("button", { name: "Export PDF" }).click();
-    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 90_000 });
-    await expect(page.getByText("Done", { exact: true })).toHaveCount(0, { timeout: 10_000 });
+    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 180_000 });
+    await expect(page.getByText("Done", { exact: true })).toHaveCount(0);
     expect(dialogs.seen).toEqual([{ type: "prompt", message: "Save PDF", defaultValue: `Overview_${D}.pdf` }]);
     expect((await server.readSettings())?.pdf_export_path).toBe(outDir);
 
@@ -131,8 +131,8 @@ test.describe("overview PDF export", () => {
     const exportTo = async (file: string) => {
       dialogs.answerPrompt(file);
       await page.getByRole("button", { name: "PDF exportieren" }).click();
-      await expect(page.getByText("Fertig", { exact: true })).toBeVisible({ timeout: 60_000 });
-      await expect(page.getByText("Fertig", { exact: true })).toHaveCount(0, { timeout: 10_000 });
+      await expect(page.getByText("Fertig", { exact: true })).toBeVisible({ timeout: 120_000 });
+      await expect(page.getByText("Fertig", { exact: true })).toHaveCount(0);
     };
     const plain = path.join(server.projectsDir, "hell.pdf");
     await exportTo(plain);

@@ -49,7 +49,7 @@ export async function openCharacters(page: Page, tabs: { view?: "Table" | "Chara
   if (tabs.view) await page.getByRole("tab", { name: tabs.view, exact: true }).click();
   if (tabs.cast) await page.getByRole("tab", { name: tabs.cast, exact: true }).click();
   // The first read of a list goes to a backend that may share the machine with other work.
-  await expect(page.getByText("Loading…")).toHaveCount(0, { timeout: 15_000 });
+  await expect(page.getByText("Loading…")).toHaveCount(0);
 }
 
 /** The text editor of a grid cell, by data row and column. */

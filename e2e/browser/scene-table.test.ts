@@ -152,8 +152,8 @@ test.describe("scene table", () => {
     await pasteText(page, `${lines.join("\r\n")}\r\n`);
     await expect(cell(page, 19, SYNOPSIS)).toHaveValue("Synopsis 20");
 
-    await expect.poll(async () => (await listScenes(server)).length, { timeout: 20_000 }).toBe(20);
-    await expect.poll(async () => (await listScenes(server)).at(-1)?.synopsis, { timeout: 20_000 }).toBe("Synopsis 20");
+    await expect.poll(async () => (await listScenes(server)).length, { timeout: 40_000 }).toBe(20);
+    await expect.poll(async () => (await listScenes(server)).at(-1)?.synopsis, { timeout: 40_000 }).toBe("Synopsis 20");
     const scenes = await listScenes(server);
     const days = await listStoryDays(server);
     const dayNumber = new Map(days.map((d) => [d.id, d.day_number]));
