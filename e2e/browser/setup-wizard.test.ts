@@ -88,6 +88,39 @@ test.describe("project setup wizard", () => {
     await expect(cell(app, 1, 1)).toHaveValue("Ben");
   });
 
+  test("the scene step's rows stay where they are while its characters arrive, and what is typed meanwhile stays", async ({
+    app,
+    server,
+    dialogs,
+  }) => {
+    await newProject(app, server, dialogs);
+    await app.getByRole("button", { name: /^Quick Import/ }).click();
+    await cell(app, 0, 0).click();
+    await pasteText(app, "1\tAnna\tJo Beck\n");
+    await app.getByRole("button", { name: "Continue" }).click();
+    await expect(app.getByRole("heading", { name: "Background & Stunts" })).toBeVisible();
+
+    // the characters arrive only when the test lets them
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await app.route("**/invoke/list_all_characters", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await app.getByRole("button", { name: "Continue" }).click();
+    await expect(app.getByRole("heading", { name: "Scene Breakdown" })).toBeVisible();
+    const before = { scene: await cell(app, 0, 1).boundingBox(), next: await cell(app, 1, 1).boundingBox() };
+    await cell(app, 0, 1).click();
+    await app.keyboard.type("1");
+    release();
+    await expect(app.getByRole("button", { name: "Characters" })).toBeVisible();
+    await expect(characterCell(app, 0, 6).getByRole("button", { name: "Add" })).toBeVisible();
+    await app.keyboard.type("2");
+    expect({ scene: await cell(app, 0, 1).boundingBox(), next: await cell(app, 1, 1).boundingBox() }).toEqual(before);
+    await expect(cell(app, 0, 1)).toBeFocused();
+    await expect(cell(app, 0, 1)).toHaveValue("12");
+  });
+
   test("Schnellimport in German: an empty cast step goes on; a bad row stops Fertig until it is mended", async ({
     page,
     server,
