@@ -17,7 +17,9 @@
 #     interface): a page whose close hook never settles is closed after the shell's time limit, a
 #     second close request does not call the hook again, and a page without the hook closes at once;
 #     the page's print call in landscape opens GTK's print dialog, answers only once it has closed,
-#     and "Print to File" writes a landscape PDF that is not blank.
+#     and "Print to File" writes a landscape PDF that is not blank; on a page slow to handle each key
+#     and press, a click right after typing comes after the keys, and keys typed right after a
+#     click on a field land in it.
 # The application has no test hook: everything is observed from outside (X, the settings file,
 # the project files).
 #
