@@ -125,12 +125,12 @@ print_button=(498 30)  # "Continuity List" on the character's continuity screen
 # brightness WINDOW|PNG: the mean brightness (0 to 1) of a window or picture.
 brightness() {
   if [[ -f $1 ]]; then convert "$1" -colorspace Gray -format '%[fx:mean]' info:; else
-    import -window "$1" ppm:- 2>/dev/null | convert - -colorspace Gray -format '%[fx:mean]' info:; fi
+    [[ -n $1 ]] && import -window "$1" ppm:- 2>/dev/null | convert - -colorspace Gray -format '%[fx:mean]' info:; fi
 }
 is_below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
 
 write_settings "$ferry" "$ferry" "Ferry Show"
-start "$app"
+start "$app" || { fail "the window opens again on the project" "$(tail -n 20 "$work/app.log")"; finish; }
 reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
 wait_for "$timeout_s" reopened && wait_look project-sidebar 0 40 160 240
 click 83 138  # "Characters" in the sidebar

@@ -61,11 +61,12 @@ mkdir -p "$settings_dir"
 projects=$work/projects
 mkdir -p "$projects"
 
-# wait_for SECONDS COMMAND...: polls the command every 0.1 s until it succeeds or the time is up.
+# wait_for SECONDS COMMAND...: polls the command every 0.1 s until it succeeds or the time (on the
+# clock, however long each poll takes) is up.
 wait_for() {
-  local limit=$1 i
+  local until=$((SECONDS + $1))
   shift
-  for i in $(seq 1 $((limit * 10))); do
+  while ((SECONDS < until)); do
     "$@" && return 0
     sleep 0.1
   done
@@ -86,12 +87,12 @@ build_closer() {
 # A private X server on a free display number; sets DISPLAY.
 start_xvfb() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: a server that resets once its last client has gone refuses the next one meanwhile
+  # (the next window of a script, started right after the last one closed).
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
-  local _
-  for _ in $(seq 1 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-  if [[ ! -s $work/display ]]; then
+  if ! wait_for "$timeout_s" test -s "$work/display"; then
     fail "Xvfb starts" "$(cat "$work/xvfb.log")"
     finish
   fi
@@ -103,14 +104,12 @@ start() {
   (cd "$projects" && exec "$1") >>"$work/app.log" 2>&1 &
   app_pid=$!
   window=""
-  local i
-  for i in $(seq 1 $((timeout_s * 4))); do
+  app_window() {
     window=$(xdotool search --name '^Costume Quillory$' 2>/dev/null | head -n1)
-    [[ -n $window ]] && return 0
-    kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.25
-  done
-  return 1
+    [[ -n $window ]] || ! kill -0 "$app_pid" 2>/dev/null
+  }
+  wait_for "$timeout_s" app_window
+  [[ -n $window ]]
 }
 # start_at_start_screen BINARY: starts it on the start screen, once the page is up: the settings
 # name a last opened project that is gone, and the page's start-up clears that record.
@@ -137,7 +136,7 @@ keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # shot NAME: a picture of the window (or the screen, for dialogs) at a step, for looking into a
 # failure; its path is in $artifacts.
-shot() { command -v import >/dev/null && import -window "${2:-$window}" "$artifacts/$1.png" 2>/dev/null; }
+shot() { [[ -n ${2:-$window} ]] && command -v import >/dev/null && import -window "${2:-$window}" "$artifacts/$1.png" 2>/dev/null; }
 show() { tr -d '\n' <"$1"; }
 
 # Looks: a part of a window as it must look before a step clicks or types into it, kept as
@@ -147,7 +146,11 @@ show() { tr -d '\n' <"$1"; }
 # for a second: look at the picture before committing it.
 looks_dir=$root/e2e/desktop/looks/$(basename "$0" .sh)
 # grab X Y W H FILE [WINDOW]: that part of the window (default: the application's) as a picture.
-grab() { import -window "${6:-$window}" -crop "${3}x${4}+${1}+${2}" +repage "$5" 2>/dev/null; }
+# Without a window it fails: import would wait for a click on one.
+grab() {
+  local target=${6:-$window}
+  [[ -n $target ]] && import -window "$target" -crop "${3}x${4}+${1}+${2}" +repage "$5" 2>/dev/null
+}
 # looks_like NAME X Y W H [WINDOW]: the part matches the look, but for at most 0.5 % of its pixels.
 looks_like() {
   local now=$work/look-now.png differ
@@ -245,7 +248,7 @@ new_project() { new_project_dialog "$1" && wait_for "$timeout_s" last_opened_is 
 empty_project_card=(228 350)
 quick_import_card=(572 350)
 # The wizard's heading, which changes when a card has been chosen.
-wizard_heading() { import -window "$window" -crop 300x40+250+166 +repage ppm:- 2>/dev/null | md5sum; }
+wizard_heading() { [[ -n $window ]] && import -window "$window" -crop 300x40+250+166 +repage ppm:- 2>/dev/null | md5sum; }
 # choose_card X Y: clicks a card once the wizard's page is drawn, and waits until the page changed.
 choose_card() {
   wait_look wizard-cards 40 250 720 200 || return 1
