@@ -168,16 +168,20 @@ describe("write hooks and the invalidation table", () => {
     expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual(keys);
   });
 
-  it("invalidates nothing and does not retry when the write fails", async () => {
+  // A failed write may still have changed what a read shows (a location deleted meanwhile answers
+  // "Not found" while the list still shows it), so it refreshes the same reads as a success.
+  it("does not retry a failed write and refreshes the reads it names", async () => {
     const client = new QueryClient();
     const invalidate = vi.spyOn(client, "invalidateQueries");
-    invokeMock.mockRejectedValue("Database error: FOREIGN KEY constraint failed");
+    invokeMock.mockRejectedValue("Not found");
 
-    await expect(runWrite(client, "useDeleteStoryDay", 3, undefined)).rejects.toBe(
-      "Database error: FOREIGN KEY constraint failed",
-    );
+    await expect(runWrite(client, "useDeleteLocation", 3, undefined)).rejects.toBe("Not found");
     expect(invokeMock).toHaveBeenCalledOnce();
-    expect(invalidate).not.toHaveBeenCalled();
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
+      ["locations"],
+      ["locationDetails", "all"],
+      ["scenes"],
+    ]);
   });
 
   it("invalidating characters marks the principals, extras and all-characters reads stale", async () => {
@@ -195,7 +199,7 @@ describe("write hooks and the invalidation table", () => {
     expect(stale).toEqual([["characters", "principals"], ["characters", "extras"], ["characters", "all"]]);
   });
 
-  it("shows new project settings at once and keeps them after a failed write", async () => {
+  it("shows new project settings at once; after a failed write the next read shows the stored record", async () => {
     const client = new QueryClient();
     const stored = { ...settings, continuity_print_mode: "both" };
     client.setQueryData(["projectSettings"], stored);
@@ -206,6 +210,6 @@ describe("write hooks and the invalidation table", () => {
     await vi.waitFor(() => expect(client.getQueryData(["projectSettings"])).toEqual(settings));
     fail("Database error: disk I/O error");
     await expect(write).rejects.toBe("Database error: disk I/O error");
-    expect(client.getQueryData(["projectSettings"])).toEqual(settings);
+    expect(client.getQueryState(["projectSettings"])?.isInvalidated).toBe(true);
   });
 });

@@ -1,6 +1,6 @@
 // Writes and the cache invalidation table. Each hook is one row of
-// `invalidationTable`: what it calls and which cached reads it marks stale after
-// a success. A failed write invalidates nothing and is never retried.
+// `invalidationTable`: what it calls and which cached reads it marks stale once
+// it has been answered, whether it succeeded or failed. A failed write is never retried.
 
 import {
   type MutationOptions,
@@ -203,6 +203,9 @@ export function writeOptions<V, R, P>(
         }
       : undefined,
     onSuccess: (_data, vars) => invalidateKeys(queryClient, write.invalidates(vars, param)),
+    // A failure may still leave a read stale: the record was gone already ("Not found"), or an
+    // optimistic value went into the cache. The failure reaches the caller once those reads are fresh.
+    onError: (_error, vars) => invalidateKeys(queryClient, write.invalidates(vars, param)),
   };
 }
 
