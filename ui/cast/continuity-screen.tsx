@@ -180,17 +180,22 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
                 onToggle={(episode) => setEpisodes((current) => toggled(current, episode))}
                 onClear={() => setEpisodes(new Set())}
               />
-              <PrintModeSelect label={t("settings_continuity_print_mode")} setting={listMode} />
-              {/* Fixed in English in both languages. */}
-              <Button variant="outline" size="sm" onClick={() => print("list")}>
-                <FileTextIcon />
-                Continuity List
-              </Button>
-              <PrintModeSelect label={t("settings_costume_print_mode")} setting={sheetMode} />
-              <Button variant="outline" size="sm" onClick={() => print("sheet")}>
-                <LayersIcon />
-                Costume Sheet
-              </Button>
+              {/* Each document's content and its button stay together when the line wraps. */}
+              <span className="flex items-center gap-2">
+                <PrintModeSelect label={t("settings_continuity_print_mode")} setting={listMode} />
+                {/* Fixed in English in both languages. */}
+                <Button variant="outline" size="sm" onClick={() => print("list")}>
+                  <FileTextIcon />
+                  Continuity List
+                </Button>
+              </span>
+              <span className="flex items-center gap-2">
+                <PrintModeSelect label={t("settings_costume_print_mode")} setting={sheetMode} />
+                <Button variant="outline" size="sm" onClick={() => print("sheet")}>
+                  <LayersIcon />
+                  Costume Sheet
+                </Button>
+              </span>
               {/* The PDF export of this character's documents takes its place beside these buttons. */}
             </div>
           </div>
@@ -246,21 +251,27 @@ interface PrintModeSetting {
   ready: boolean;
 }
 
+/** The content of one printed document, with a visible label: the choice reads on its own, not only in a tooltip. */
 function PrintModeSelect({ label, setting }: { label: string; setting: PrintModeSetting }) {
   const { t } = useTranslation();
   const value = PRINT_MODES.includes(setting.mode) ? setting.mode : "both";
   return (
-    <Select value={value} onValueChange={(mode) => setting.setMode(mode as PrintMode)} disabled={!setting.ready}>
-      <SelectTrigger size="sm" aria-label={label} title={label}>
-        <SelectValue />
-      </SelectTrigger>
-      <SelectContent>
-        {PRINT_MODES.map((mode) => (
-          <SelectItem key={mode} value={mode}>
-            {t(`print_mode_${mode}`)}
-          </SelectItem>
-        ))}
-      </SelectContent>
-    </Select>
+    <span className="flex items-center gap-1">
+      <span className="text-xs text-muted-foreground" aria-hidden>
+        {t("continuity_print_content")}
+      </span>
+      <Select value={value} onValueChange={(mode) => setting.setMode(mode as PrintMode)} disabled={!setting.ready}>
+        <SelectTrigger size="sm" aria-label={label} title={label}>
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          {PRINT_MODES.map((mode) => (
+            <SelectItem key={mode} value={mode}>
+              {t(`print_mode_${mode}`)}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </span>
   );
 }

@@ -190,6 +190,7 @@ export const de: Record<TextKey, string> = {
   continuity_col_costume: "Kostüm",
   continuity_notes_placeholder: "Notizen…",
 
+  continuity_print_content: "Inhalt",
   print_mode_notes: "Notizen",
   print_mode_costume: "Kostüme",
   print_mode_both: "Beides",

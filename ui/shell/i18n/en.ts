@@ -190,6 +190,7 @@ export const en = {
   continuity_col_costume: "Costume",
   continuity_notes_placeholder: "Notes…",
 
+  continuity_print_content: "Content",
   print_mode_notes: "Actor notes",
   print_mode_costume: "Costumes",
   print_mode_both: "Both",
