@@ -6,7 +6,7 @@
 import fs from "node:fs/promises";
 import path from "node:path";
 import type { Locator, Page } from "@playwright/test";
-import { type Character, openProduction, ProductionBuilder } from "./cast-builders";
+import { type Character, openContinuityOf, openProduction, ProductionBuilder, smallProduction } from "./cast-builders";
 import { expect, type Server, test } from "./fixtures";
 import {
   exportRecord,
@@ -473,3 +473,30 @@ for (const zoom of [null, 1.5]) {
     await expect(last).toBeInViewport({ ratio: 1 });
   });
 }
+
+// The character's name was changed in the list a moment before the export was asked for, and its
+// answer comes late: the printed list carries the new name, not the one the screen had read before.
+test("a print asked for while a character's new name is being saved shows the new name", async ({ page, server }) => {
+  await stubPrint(page, ["layouts"], { afterprint: true });
+  const { anna } = await smallProduction(server);
+  await openProduction(page, server);
+  await openContinuityOf(page, "Anna Berg");
+  await expect(page.getByTestId("scene-row").first()).toBeVisible();
+  await page.getByRole("button", { name: "Back to Characters" }).click();
+  await page.getByRole("tab", { name: "Characters", exact: true }).click();
+  await page.route("**/invoke/upsert_character", async (route) => {
+    const response = await route.fetch();
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await route.fulfill({ response });
+  });
+  await page.getByRole("main").getByText("Anna Berg", { exact: true }).hover();
+  await page.getByRole("button", { name: "Edit" }).first().click();
+  await page.locator('[data-slot="character-form"]').getByLabel("Name").fill("Anna Bergmann");
+
+  const dialog = await openExportDialog(page, "en", "list");
+  await choose(page, dialog, "en", [anna]);
+  await dialog.getByRole("button", { name: "Export (1)" }).click();
+  await expect.poll(() => printCalls<{ layouts: string[] }>(page), { timeout: 15_000 }).toHaveLength(1);
+  const printed = (await printCalls<{ layouts: string[] }>(page))[0].layouts.join("");
+  expect(printed).toContain("07 | Anna Bergmann");
+});

@@ -202,6 +202,29 @@ test.describe("continuity view", () => {
     await expect(layout).toHaveCount(0);
   });
 
+  // The note's answer comes late, as from a busy machine: the print must still hold the note.
+  test("a note typed and printed at once is in the printed list and sheet", async ({ page, server }) => {
+    await stubPrint(page, ["layouts"], { afterprint: true });
+    const { scenes } = await openContinuity(page, server);
+    await page.route("**/invoke/update_actor_notes", async (route) => {
+      const response = await route.fetch();
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      await route.fulfill({ response });
+    });
+    const layouts = async () => (await printCalls<{ layouts: string[] }>(page)).map((call) => call.layouts.join(""));
+
+    await sceneRow(page, scenes.s2.id).getByLabel("Notes").fill("Limps after the fall");
+    await page.getByRole("button", { name: "Continuity List" }).click();
+    await expect.poll(layouts, { timeout: 10_000 }).toHaveLength(1);
+    expect((await layouts())[0]).toContain("Limps after the fall");
+
+    await expect(page.getByTestId("print-layout")).toHaveCount(0);
+    await sceneRow(page, scenes.s3.id).getByLabel("Notes").fill("Veil pinned left");
+    await page.getByRole("button", { name: "Costume Sheet" }).click();
+    await expect.poll(layouts, { timeout: 10_000 }).toHaveLength(2);
+    expect((await layouts())[1]).toContain("Veil pinned left");
+  });
+
   test("speaks German, apart from the two print buttons", async ({ page, server }) => {
     await stubPrint(page, ["title", "theme", "pageRule", "layout"]);
     await openContinuity(page, server, { language: "de" });

@@ -4,7 +4,7 @@
 
 import fs from "node:fs/promises";
 import path from "node:path";
-import type { Page } from "@playwright/test";
+import type { Page, Route } from "@playwright/test";
 import { expect, openApp, type Server, test } from "./fixtures";
 import { exportRecord, filesIn, footersOf, LANDSCAPE, pageDifference, pdfFacts, recordExports, renderedPage, today } from "./pdf-export";
 import { openProduction, type ProductionSpec, type SceneSpec, showView } from "./scene-builders";
@@ -163,6 +163,34 @@ test.describe("overview PDF export", () => {
     );
     expect((await fs.readFile(project)).subarray(0, 15).toString()).toBe("SQLite format 3");
     expect(await server.invoke("list_scenes")).toHaveLength(1);
+  });
+
+  // A synopsis saved as the form was left, the overview's answers slow: the export waits for the
+  // save and for the overview read after it, and writes the new synopsis.
+  test("an export asked for right after an edit writes the edited scene", async ({ page, server, dialogs }) => {
+    await openOverview(page, server, {
+      characters: [{ character_name: "Anna", role_number: "1" }],
+      scenes: [{ scene_number: "1", synopsis: "Anna arrives.", characters: ["Anna"] }],
+    });
+    await expect(page.getByTestId("overview-scene")).toContainText("Anna arrives.");
+    const late = async (route: Route) => {
+      const response = await route.fetch();
+      await new Promise((resolve) => setTimeout(resolve, 1200));
+      await route.fulfill({ response });
+    };
+    await page.route("**/invoke/update_scene", late);
+    await page.route("**/invoke/get_project_overview", late);
+    await showView(page, "Scenes");
+    await page.getByRole("tab", { name: "Scenes", exact: true }).click();
+    await page.getByTestId("scene-list").getByText("Anna arrives.").click();
+    await page.getByTestId("scene-edit-form").getByLabel("Synopsis").fill("Anna leaves by the night train.");
+    await showView(page, "Overview");
+    dialogs.answerPrompt(path.join(server.projectsDir, "after-edit.pdf"));
+    await page.getByRole("button", { name: "Export PDF" }).click();
+    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 60_000 });
+    const text = (await exportRecord(page)).pageSets.flat().map((p) => p.text).join("\n");
+    expect(text).toContain("Anna leaves by the night train.");
+    expect(text).not.toContain("Anna arrives.");
   });
 
   test("in German; from the dark theme at 150 % zoom the pages are the same light pages as at 100 %", async ({ page, server, dialogs }) => {

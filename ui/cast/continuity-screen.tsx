@@ -17,6 +17,8 @@ import { assignmentsBySceneOf, byId } from "../print/page-model";
 import { ContinuityListPrintLayout, CostumeSheetPrintLayout, type PrintLayoutProps } from "../print/print-layouts";
 import { usePrintLayout } from "../print/use-print";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
+import { queryKeys } from "../shell/api/query-keys";
+import { useSettleThenRefresh } from "../shell/app/use-settled-reads";
 import {
   useAllLocationDetails,
   useCharacterContinuity,
@@ -89,8 +91,18 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
     ? characterPrintTitle(chosenLayout ?? "list", data.character.character_name, data.character.role_number)
     : undefined;
   const { activeLayout, startPrint } = usePrintLayout<LayoutType>({ title, orientation: "portrait" });
-  const print = (layout: LayoutType) => {
+  const settleThenRefresh = useSettleThenRefresh();
+  // A note typed a moment before the click is saved and read back before the layout is drawn.
+  const print = async (layout: LayoutType) => {
     setChosenLayout(layout);
+    await settleThenRefresh([
+      queryKeys.characterContinuity(characterId),
+      queryKeys.characterCostumes(characterId),
+      queryKeys.characterSceneCostumes(characterId),
+      queryKeys.locations,
+      queryKeys.allLocationDetails,
+      queryKeys.projectSettings,
+    ]);
     startPrint(layout);
   };
 
@@ -184,14 +196,14 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
               <span className="flex items-center gap-2">
                 <PrintModeSelect label={t("settings_continuity_print_mode")} setting={listMode} />
                 {/* Fixed in English in both languages. */}
-                <Button variant="outline" size="sm" onClick={() => print("list")}>
+                <Button variant="outline" size="sm" onClick={() => void print("list")}>
                   <FileTextIcon />
                   Continuity List
                 </Button>
               </span>
               <span className="flex items-center gap-2">
                 <PrintModeSelect label={t("settings_costume_print_mode")} setting={sheetMode} />
-                <Button variant="outline" size="sm" onClick={() => print("sheet")}>
+                <Button variant="outline" size="sm" onClick={() => void print("sheet")}>
                   <LayersIcon />
                   Costume Sheet
                 </Button>

@@ -11,6 +11,7 @@ import { errorMessage } from "../shell/api/errors";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
 import { queryKeys } from "../shell/api/query-keys";
 import { useAllLocationDetails, useLocations } from "../shell/api/read-hooks";
+import { useSettledReads } from "../shell/app/use-settled-reads";
 import type { CharacterContinuity } from "../shell/api/types";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
 import type { ExportTarget } from "./bulk-export-dialog";
@@ -132,7 +133,20 @@ function useExportDocuments(config: BulkExportConfig) {
     [...continuityData, ...costumeData, ...assignmentData, locationsById, detailsById, printMode.mode, config.episodeFilter],
   );
 
+  // Writes still on their way when the export began (a name saved by the click that opened it)
+  // land, and every read is fresh, before anything is laid out.
+  const settled = useSettledReads([
+    ...ids.flatMap((id) => [
+      queryKeys.characterContinuity(id),
+      queryKeys.characterCostumes(id),
+      queryKeys.characterSceneCostumes(id),
+    ]),
+    queryKeys.locations,
+    queryKeys.allLocationDetails,
+    queryKeys.projectSettings,
+  ]);
   const sideDataReady =
+    settled &&
     costumes.every((query) => query.data !== undefined) &&
     assignments.every((query) => query.data !== undefined) &&
     locations.data !== undefined &&

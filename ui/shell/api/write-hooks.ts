@@ -204,8 +204,9 @@ export function writeOptions<V, R, P>(
       : undefined,
     onSuccess: (_data, vars) => invalidateKeys(queryClient, write.invalidates(vars, param)),
     // A failure may still leave a read stale: the record was gone already ("Not found"), or an
-    // optimistic value went into the cache. The failure reaches the caller once those reads are fresh.
-    onError: (_error, vars) => invalidateKeys(queryClient, write.invalidates(vars, param)),
+    // optimistic value went into the cache. The caller hears of the failure at once; the reads
+    // follow (a read that fails in turn is retried, which must not hold the message back).
+    onError: (_error, vars) => void invalidateKeys(queryClient, write.invalidates(vars, param)),
   };
 }
 
