@@ -36,6 +36,7 @@ import { paginateContinuityList, paginateCostumeSheet, type PrintPage, type Shee
 import { ContinuityListPrintLayout, CostumeSheetPrintLayout } from "./print-layouts";
 import { ContinuityListPage, CostumeSheetPage } from "./print-pages";
 import { RowMeasurer } from "./row-measurer";
+import type { RowCuts } from "./row-parts";
 import { usePdfCapture } from "./use-pdf-capture";
 import { usePrint } from "./use-print";
 
@@ -254,10 +255,10 @@ function PdfRunner({ config, documents, sideDataReady, projectTitle, onDone }: T
   const containerRef = useRef<HTMLDivElement>(null);
 
   const paginateChar = useCallback(
-    (charIndex: number, heights: number[], firstPageNumber: number): AnyPage[] =>
+    (charIndex: number, heights: number[], firstPageNumber: number, cuts: RowCuts): AnyPage[] =>
       layoutType === "list"
-        ? paginateContinuityList(loaded, charIndex, heights, firstPageNumber)
-        : paginateCostumeSheet(loaded, charIndex, heights, firstPageNumber),
+        ? paginateContinuityList(loaded, charIndex, heights, firstPageNumber, undefined, cuts)
+        : paginateCostumeSheet(loaded, charIndex, heights, firstPageNumber, undefined, cuts),
     [layoutType, loaded],
   );
   const getFileName = (charIndex: number) => {
