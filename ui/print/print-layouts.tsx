@@ -12,7 +12,8 @@
 // that end between two of its lines, each well within a page, the later ones
 // headed "(cont.)". The layouts have a fixed width (A4's, within the print
 // margins), so the lines fall on paper where they fell when measured; a
-// printer that shrinks the page shrinks the parts with it.
+// printer that shrinks the page shrinks the parts with it. In the desktop
+// window WebKit splits such a row between its lines itself (see usePrintParts).
 
 import { type ReactNode, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
@@ -70,7 +71,13 @@ export function mayNeedParts(row: PrintRow): boolean {
  * done in the same commit that mounts the layout).
  */
 function usePrintParts(rows: readonly PrintRow[], widths: readonly number[], variant: RowVariant) {
-  const candidates = useMemo(() => rows.flatMap((row, index) => (mayNeedParts(row) ? [index] : [])), [rows]);
+  // WebKit lays out a printout with other line heights than the screen (its print fonts are not
+  // hinted), so parts measured on screen would end inside a line there. It splits a tall row
+  // between two lines by itself, which keeps every line, though without the "(cont.)".
+  const candidates = useMemo(
+    () => (printsInDesktopWindow() ? [] : rows.flatMap((row, index) => (mayNeedParts(row) ? [index] : []))),
+    [rows],
+  );
   const [measured, setMeasured] = useState<{ rows: readonly PrintRow[]; tall: Map<number, { height: number; cuts: number[] }> } | null>(
     null,
   );
