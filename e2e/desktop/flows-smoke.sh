@@ -164,7 +164,7 @@ print_typed_note() {
       focus "$shows"
       keys Down Return  # the first printer: "Print to File"
     fi
-    if wait_for 20 written && pdftotext "$out" - | grep -qF "$note"; then
+    if wait_for 20 written && pdftotext "$out" - | grep -F "$note" >/dev/null; then
       pass "a note typed and printed at once is on the printed continuity list"
     else
       shot flows-typed-note root
