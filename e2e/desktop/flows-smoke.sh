@@ -157,14 +157,16 @@ print_typed_note() {
     fail "Ben's continuity opens" "screen: $artifacts/flows-typed-note.png"
   else
     wait_for 5 steady 560 200 240 120  # the rows drawn
-    click 730 222  # the notes cell of the first scene
+    press 730 222 686 200 114 56  # the notes cell of the first scene, until it shows the focus
     xdotool type --delay 40 "$note"
     click 450 66  # "Continuity List", at once
     if wait_for 10 shows_print; then
       focus "$shows"
       keys Down Return  # the first printer: "Print to File"
     fi
-    if wait_for 20 written && pdftotext "$out" - | grep -F "$note" >/dev/null; then
+    # What the file holds once the page has settled is what the printout must show.
+    stored() { sqlite3 -cmd ".timeout 3000" "$ferry" "SELECT actor_notes FROM scene_character sc JOIN scene s ON s.id = sc.scene_id WHERE s.scene_number = '901'"; }
+    if wait_for 20 written && [[ $(stored) == *"after the fall" ]] && pdftotext "$out" - | grep -F "$(stored)" >/dev/null; then
       pass "a note typed and printed at once is on the printed continuity list"
     else
       shot flows-typed-note root

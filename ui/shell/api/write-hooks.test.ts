@@ -168,20 +168,21 @@ describe("write hooks and the invalidation table", () => {
     expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual(keys);
   });
 
-  // A failed write may still have changed what a read shows (a location deleted meanwhile answers
-  // "Not found" while the list still shows it), so it refreshes the same reads as a success.
-  it("does not retry a failed write and refreshes the reads it names", async () => {
+  // A failed delete may leave a record on screen that is gone ("Not found"): it refreshes the reads
+  // it names. A failed save whose form closes when its record leaves the list refreshes nothing, so
+  // the form keeps what was typed beside its error.
+  it.each([
+    ["useDeleteLocation", 3, [["locations"], ["locationDetails", "all"], ["scenes"]]],
+    ["useUpsertStoryDay", { id: 3, day_number: 2 }, [["storyDays"]]],
+    ["useUpdateScene", { id: 4, scene_number: "1" }, []],
+  ] as const)("a failed %s is not retried and refreshes %j", async (hook, vars, keys) => {
     const client = new QueryClient();
     const invalidate = vi.spyOn(client, "invalidateQueries");
     invokeMock.mockRejectedValue("Not found");
 
-    await expect(runWrite(client, "useDeleteLocation", 3, undefined)).rejects.toBe("Not found");
+    await expect(runWrite(client, hook, vars, undefined)).rejects.toBe("Not found");
     expect(invokeMock).toHaveBeenCalledOnce();
-    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual([
-      ["locations"],
-      ["locationDetails", "all"],
-      ["scenes"],
-    ]);
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual(keys);
   });
 
   it("invalidating characters marks the principals, extras and all-characters reads stale", async () => {
