@@ -1,5 +1,7 @@
 #include "dialog_paths.h"
 
+#include <filesystem>
+
 namespace quillory::bridge {
 namespace {
 
@@ -32,6 +34,19 @@ std::string path_with_filter_extension(std::string_view path, const std::vector<
   if (out.back() != '.') out += '.';
   out += extension;
   return out;
+}
+
+bool would_replace(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return false;
+  return !std::filesystem::is_directory(std::filesystem::status(path, ec));
+}
+
+SaveTarget save_target(std::string_view typed, const std::vector<std::string>& extensions) {
+  SaveTarget target{path_with_filter_extension(typed, extensions)};
+  target.replaces = would_replace(target.path);
+  return target;
 }
 
 }  // namespace quillory::bridge

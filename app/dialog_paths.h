@@ -13,4 +13,16 @@ namespace quillory::bridge {
 // open dialog's filter then hides. A name ending in a full stop gets the extension after that stop.
 std::string path_with_filter_extension(std::string_view path, const std::vector<std::string>& extensions);
 
+// Whether saving to `path` would replace something: anything but a folder stands there (a dangling
+// link included).
+bool would_replace(const std::string& path);
+
+// What a save dialog that is only a typed path (the browser's prompt) stands for: the path with the
+// extension of its only filter, and whether saving there replaces a file, which the dialog asks about.
+struct SaveTarget {
+  std::string path;
+  bool replaces = false;
+};
+SaveTarget save_target(std::string_view typed, const std::vector<std::string>& extensions);
+
 }  // namespace quillory::bridge

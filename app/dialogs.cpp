@@ -43,14 +43,6 @@ std::vector<std::string> chosen_filter_extensions(GtkFileChooser* chooser, const
   return filters.size() == 1 ? filters.front().extensions : std::vector<std::string>{};
 }
 
-// Something other than a folder is there (a dangling link included): saving would replace it.
-bool would_replace(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return false;
-  return !std::filesystem::is_directory(std::filesystem::status(path, ec));
-}
-
 struct PendingReplace {
   std::string path;
   Dialogs::PathDone done;
@@ -98,7 +90,7 @@ void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
   if (pending->action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     std::string completed =
         bridge::path_with_filter_extension(chosen, chosen_filter_extensions(chooser, pending->filters));
-    if (completed != chosen && would_replace(completed)) {
+    if (completed != chosen && bridge::would_replace(completed)) {
       confirm_replace(pending->parent, pending->title, std::move(completed), std::move(pending->done));
       return;
     }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "dialog_paths.h"
 #include "embedded_files.h"
 #include "json_text.h"
 
@@ -27,6 +28,9 @@ namespace quillory::serve {
 namespace {
 
 constexpr std::string_view kInvokePrefix = "/invoke/";
+// The browser's save "dialog" is a prompt for a path; this completes the typed path as the desktop
+// shell's dialog does and says whether saving there replaces a file, so the page can ask first.
+constexpr std::string_view kSaveTargetPath = "/dialog/save-target";
 constexpr const char* kJson = "application/json";
 // The request context of a GET or HEAD, which needs nothing kept between calls.
 char kFileRequest;
@@ -117,10 +121,11 @@ std::string file_type(const std::string& content_type) {
   return content_type == "text/html" ? "text/html; charset=utf-8" : content_type;
 }
 
-// One POST /invoke request from its headers to its reply.
+// One POST /invoke (or save-target) request from its headers to its reply.
 struct Call {
   MHD_Connection* connection = nullptr;
   std::string command;
+  bool save_target = false;
   std::string body;
   bool queued = false;  // handed to the command thread
   unsigned status = 0;  // with `answer`, once the command thread is done with the call
@@ -134,6 +139,31 @@ unsigned status_of(Reply::Kind kind) {
     case Reply::Kind::UnknownCommand: return MHD_HTTP_NOT_FOUND;
   }
   return MHD_HTTP_INTERNAL_SERVER_ERROR;
+}
+
+// {"path": typed, "extensions": [...]} to {"path": completed, "replaces": bool}, or 400 with the reason.
+Reply answer_save_target(const std::string& body) {
+  const Json args = Json::parse(body, nullptr, false);
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
+    return {Reply::Kind::Error, json_string("save-target: \"path\" must be a string")};
+  }
+  std::vector<std::string> extensions;
+  if (const auto it = args.find("extensions"); it != args.end() && !it->is_null()) {
+    if (!it->is_array()) return {Reply::Kind::Error, json_string("save-target: \"extensions\" must be a list")};
+    for (const Json& e : *it) {
+      if (!e.is_string()) return {Reply::Kind::Error, json_string("save-target: \"extensions\" must be a list")};
+      extensions.push_back(e.get<std::string>());
+    }
+  }
+  const bridge::SaveTarget target = bridge::save_target(args["path"].get<std::string>(), extensions);
+  JsonWriter w;
+  w.begin_object();
+  w.key("path");
+  w.string(target.path);
+  w.key("replaces");
+  w.boolean(target.replaces);
+  w.end_object();
+  return {Reply::Kind::Ok, w.take()};
 }
 
 }  // namespace
@@ -165,6 +195,8 @@ struct Server::Impl {
                         std::size_t* upload_size, void** context);
   MHD_Result answer_file(MHD_Connection* c, std::string_view url);
   MHD_Result begin_call(MHD_Connection* c, std::string_view url, void** context);
+  MHD_Result begin_save_target(MHD_Connection* c, void** context);
+  MHD_Result accept_call(MHD_Connection* c, Call* call, void** context);
   void run_commands();
 };
 
@@ -194,6 +226,20 @@ MHD_Result Server::Impl::answer_file(MHD_Connection* c, std::string_view url) {
 MHD_Result Server::Impl::begin_call(MHD_Connection* c, std::string_view url, void** context) {
   const std::string_view name = url.substr(kInvokePrefix.size());
   if (name.empty() || name.find('/') != std::string_view::npos) return answer(c, MHD_HTTP_NOT_FOUND, "", "");
+  auto* call = new Call;
+  call->command = embedded::percent_decode(name);
+  return accept_call(c, call, context);
+}
+
+MHD_Result Server::Impl::begin_save_target(MHD_Connection* c, void** context) {
+  auto* call = new Call;
+  call->save_target = true;
+  return accept_call(c, call, context);
+}
+
+// Takes `call` on when its token and length pass; otherwise answers and drops it.
+MHD_Result Server::Impl::accept_call(MHD_Connection* c, Call* call, void** context) {
+  std::unique_ptr<Call> owned(call);
   const char* given = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "X-Quillory-Token");
   if (given == nullptr || !constant_time_equal(given, token)) {
     return answer(c, MHD_HTTP_FORBIDDEN, json_string("forbidden: missing or wrong token"), kJson);
@@ -207,11 +253,9 @@ MHD_Result Server::Impl::begin_call(MHD_Connection* c, std::string_view url, voi
                     json_string("request body larger than " + std::to_string(limits.max_body) + " bytes"), kJson);
     }
   }
-  auto* call = new Call;
   call->connection = c;
-  call->command = embedded::percent_decode(name);
   call->body.reserve(length);
-  *context = call;
+  *context = owned.release();
   return MHD_YES;
 }
 
@@ -228,6 +272,7 @@ MHD_Result Server::Impl::on_request(MHD_Connection* c, std::string_view url, std
     if (method != MHD_HTTP_METHOD_POST) {
       return answer(c, MHD_HTTP_METHOD_NOT_ALLOWED, "", "", {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST"}});
     }
+    if (url == kSaveTargetPath) return begin_save_target(c, context);
     if (!url.starts_with(kInvokePrefix)) return answer(c, MHD_HTTP_NOT_FOUND, "", "");
     return begin_call(c, url, context);
   }
@@ -264,7 +309,7 @@ void Server::Impl::run_commands() {
       call = waiting.front();
       waiting.pop_front();
     }
-    Reply reply = core.invoke_text(call->command, call->body);
+    Reply reply = call->save_target ? answer_save_target(call->body) : core.invoke_text(call->command, call->body);
     call->body = std::string();  // a large upload is not held while the reply goes out
     call->answer = std::move(reply.json);
     call->status = status_of(reply.kind);

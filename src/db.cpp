@@ -143,6 +143,10 @@ Status Connection::execute_script(const std::string& sql) {
   return AppError::database(std::move(text));
 }
 
+std::string Connection::file_path() const {
+  const char* name = sqlite3_db_filename(db_.get(), "main");
+  return name == nullptr ? std::string() : std::string(name);
+}
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_.get()); }
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_.get()); }
 AppError Connection::error() const { return AppError::database(sqlite3_errmsg(db_.get())); }

@@ -270,6 +270,8 @@ class Connection {
     return rows;
   }
 
+  // The file of the main database as SQLite opened it (an absolute path).
+  std::string file_path() const;
   std::int64_t last_insert_rowid() const;
   std::int64_t changes() const;
   AppError error() const;

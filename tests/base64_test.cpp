@@ -69,6 +69,47 @@ TEST_F(SavePdf, RefusesBadDataAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(file("bad.pdf")));
 }
 
+// A PDF never replaces a project: not the open one, however its path is spelled, and not any
+// other SQLite database. The file stays as it was and the open project keeps working.
+TEST_F(SavePdf, RefusesToWriteOverTheOpenProjectOrAnotherDatabase) {
+  const auto other = create_project("other.db", "Other");
+  const auto project = create_project("show.db", "Show");
+  std::filesystem::create_directory(file("sub"));
+  std::filesystem::create_symlink(project, file("link.pdf"));
+  std::filesystem::create_hard_link(project, file("hard.pdf"));
+  std::filesystem::create_symlink(other, file("other-link.pdf"));
+  const std::string open_project = " is the open project; choose another file name";
+  const std::string database = " is a project file (an SQLite database); choose another file name";
+  struct Case {
+    std::string path;
+    std::string refusal;
+  };
+  for (const Case& c : std::vector<Case>{
+           {project, open_project},
+           {file("sub/../show.db"), open_project},
+           {temp_.path().string() + "//./show.db", open_project},
+           {std::filesystem::relative(project).string(), open_project},
+           {file("link.pdf"), open_project},
+           {file("hard.pdf"), open_project},
+           {other, database},
+           {file("other-link.pdf"), database},
+       }) {
+    const std::string project_bytes = read_file(project);
+    const std::string other_bytes = read_file(other);
+    EXPECT_EQ(err("save_pdf_to_path", {{"path", c.path}, {"data", "JVBERi0xLjQK"}}),
+              "Failed to write PDF: " + c.path + c.refusal);
+    EXPECT_TRUE(read_file(project) == project_bytes) << c.path;
+    EXPECT_TRUE(read_file(other) == other_bytes) << c.path;
+  }
+  EXPECT_EQ(ok("get_project_overview")["story_days"], Json::array());
+
+  // With no project open, a project file is still an SQLite database.
+  ok("close_project");
+  EXPECT_EQ(err("save_pdf_to_path", {{"path", project}, {"data", "JVBERi0xLjQK"}}),
+            "Failed to write PDF: " + project + database);
+  EXPECT_EQ(ok("open_project", {{"path", project}})["title"], "Show");
+}
+
 TEST_F(SavePdf, MissingFolderIsAWriteFailure) {
   const auto path = file("missing/out.pdf");
   EXPECT_EQ(err("save_pdf_to_path", {{"path", path}, {"data", "AAEC"}}),

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "test_support.h"
+
 namespace quillory::bridge {
 namespace {
 
@@ -36,6 +41,32 @@ TEST(DialogPaths, SaveAnswersGetTheFiltersSingleExtension) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(path_with_filter_extension(c.chosen, c.extensions), c.expected) << c.chosen;
+  }
+}
+
+// The browser's prompt stands for the save dialog: it completes the name and asks before a file
+// (not a folder) is replaced, as the desktop dialog does.
+TEST(DialogPaths, SaveTargetSaysWhetherSavingReplacesAFile) {
+  const testing::TempDir dir;
+  std::ofstream(dir.file("report.pdf")) << "%PDF";
+  std::filesystem::create_directory(dir.file("folder.pdf"));
+  std::filesystem::create_symlink(dir.file("gone"), dir.file("dangling.pdf"));
+  struct Case {
+    std::string typed;
+    std::string path;
+    bool replaces;
+  };
+  for (const Case& c : std::vector<Case>{
+           {dir.file("report"), dir.file("report.pdf"), true},
+           {dir.file("report.pdf"), dir.file("report.pdf"), true},
+           {dir.file("fresh"), dir.file("fresh.pdf"), false},
+           {dir.file("folder"), dir.file("folder.pdf"), false},
+           {dir.file("dangling"), dir.file("dangling.pdf"), true},
+           {dir.file("missing/report"), dir.file("missing/report.pdf"), false},
+       }) {
+    const SaveTarget target = save_target(c.typed, {"pdf"});
+    EXPECT_EQ(target.path, c.path) << c.typed;
+    EXPECT_EQ(target.replaces, c.replaces) << c.typed;
   }
 }
 

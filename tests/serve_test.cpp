@@ -306,6 +306,24 @@ TEST_F(ServeFiles, CommandAnswersAreNeverCompressed) {
   EXPECT_TRUE(Json::parse(a->body).is_object()) << a->body;
 }
 
+// The browser's save "dialog" asks the front what a typed path stands for, with the token like a command.
+TEST_F(ServeFiles, SaveTargetCompletesTheTypedPathAndSaysWhetherItReplacesAFile) {
+  start(kSite);
+  write_file(file("report.pdf"), "%PDF");
+  const auto ask = [&](const std::string& body, const std::string& token) {
+    httplib::Client client("127.0.0.1", port_);
+    return client.Post("/dialog/save-target", {{"X-Quillory-Token", token}}, body, "application/json");
+  };
+  auto replaced = ask(Json({{"path", file("report")}, {"extensions", {"pdf"}}}).dump(), kToken);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->status, 200);
+  EXPECT_EQ(Json::parse(replaced->body), Json({{"path", file("report.pdf")}, {"replaces", true}}));
+  auto fresh = ask(Json({{"path", file("fresh")}, {"extensions", {"pdf"}}}).dump(), kToken);
+  EXPECT_EQ(Json::parse(fresh->body), Json({{"path", file("fresh.pdf")}, {"replaces", false}}));
+  EXPECT_EQ(ask(Json({{"path", 3}}).dump(), kToken)->status, 400);
+  EXPECT_EQ(ask(Json({{"path", file("report")}}).dump(), "wrong")->status, 403);
+}
+
 // A browser sends everything over a few kept-alive connections: files and commands alike must
 // leave the connection open for the next request.
 TEST_F(ServeFiles, OneConnectionCarriesManyRequests) {

@@ -37,9 +37,14 @@ TEST_F(StoryDays, UpdateOverwritesEveryField) {
   EXPECT_EQ(ok("list_story_days"), Json::array({input}));
 }
 
-TEST_F(StoryDays, UpdateOfUnknownIdAnswersTheInputAndStoresNothing) {
-  const Json input = {{"id", 999}, {"day_number", 3}, {"title", "Ghost"}, {"date", nullptr}, {"notes", nullptr}};
-  EXPECT_EQ(upsert(input), input);
+// An edit of a day that is gone must not pass for saved: the form that sent it would close and
+// the typed title vanish.
+TEST_F(StoryDays, UpdateOfUnknownIdIsNotFoundAndStoresNothing) {
+  const Id kept = day(1);
+  EXPECT_EQ(err("upsert_story_day", {{"input", {{"id", kept + 100}, {"day_number", 3}, {"title", "Ghost"}}}}), "Not found");
+  ok("delete_story_day", {{"id", kept}});
+  EXPECT_EQ(err("upsert_story_day", {{"input", {{"id", kept}, {"day_number", 1}, {"title", "Deleted meanwhile"}}}}),
+            "Not found");
   EXPECT_EQ(ok("list_story_days"), Json::array());
 }
 

@@ -6,7 +6,7 @@
 import fs from "node:fs/promises";
 import path from "node:path";
 import type { Locator, Page } from "@playwright/test";
-import { type Character, openProduction, ProductionBuilder } from "./cast-builders";
+import { type Character, openContinuityOf, openProduction, ProductionBuilder, smallProduction } from "./cast-builders";
 import { expect, type Server, test } from "./fixtures";
 import {
   exportRecord,
@@ -427,3 +427,76 @@ test.describe("bulk export that does not get to write", () => {
 });
 
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+
+// Many chosen principals, in the window's size and at 150 %: the box shows whole chips wherever it
+// rests, at the top, after the wheel and at the end, and scrolls to the last chip.
+for (const zoom of [null, 1.5]) {
+  test(`the box of chosen characters shows whole chips when it rests${zoom ? " at 150 %" : ""}`, async ({ page, server }) => {
+    const b = new ProductionBuilder(server);
+    await b.create("many.db", "Many");
+    const names = ["Anna Berg", "Bartholomew Featherstonehaugh", "Ben Ode", "Clara", "Dominika Wiśniewska-Kowalczyk", "Eve", "Frederick", "Gwendolyn Oberholzer", "Hank", "Isadora Fairweather", "Jonathan Quincy", "Katharina", "Leopold", "Magdalena Zimmermann"];
+    for (const [i, name] of names.entries()) await b.character({ character_name: name, role_number: String(i + 1), actor_name: `Actor ${i + 1}` });
+    if (zoom) await server.invoke("set_ui_zoom", { zoom });
+    await page.setViewportSize({ width: 1024, height: 768 });
+    await openProduction(page, server);
+    const dialog = await openExportDialog(page, "en", "list");
+    await choose(page, dialog, "en", "all");
+    // The scrolling box around the chips.
+    const box = dialog.locator('[data-slot="character-badge"]').first().locator("xpath=ancestor::div[contains(@class, 'overflow-auto')][1]");
+    await expect(box.locator('[data-slot="character-badge"]')).toHaveCount(names.length);
+
+    // Every chip is inside the box's inner edges or wholly out of sight.
+    const halfShown = () =>
+      box.evaluate((element) => {
+        const edge = element.getBoundingClientRect();
+        const border = 2;
+        return Array.from(element.querySelectorAll('[data-slot="character-badge"]'))
+          .map((chip) => ({ text: chip.textContent ?? "", r: chip.getBoundingClientRect() }))
+          .filter(({ r }) => r.bottom > edge.top + border && r.top < edge.bottom - border)
+          .filter(({ r }) => r.top < edge.top - 0.5 || r.bottom > edge.bottom + 0.5)
+          .map(({ text }) => text);
+      });
+    expect(await halfShown()).toEqual([]);
+    await box.hover();
+    if (!zoom) {
+      // A short turn of the wheel comes to rest on a row. (Chromium does not snap inside a page
+      // under CSS zoom, which is how the browser zooms; the window's zoom is the web view's own.)
+      await page.mouse.wheel(0, 20);
+      await page.waitForTimeout(800);
+      expect(await halfShown()).toEqual([]);
+    }
+    await page.mouse.wheel(0, 2000);
+    await page.waitForTimeout(800);
+    expect(await halfShown()).toEqual([]);
+    const last = box.locator('[data-slot="character-badge"]').last();
+    await expect(last).toContainText("Magdalena Zimmermann");
+    await expect(last).toBeInViewport({ ratio: 1 });
+  });
+}
+
+// The character's name was changed in the list a moment before the export was asked for, and its
+// answer comes late: the printed list carries the new name, not the one the screen had read before.
+test("a print asked for while a character's new name is being saved shows the new name", async ({ page, server }) => {
+  await stubPrint(page, ["layouts"], { afterprint: true });
+  const { anna } = await smallProduction(server);
+  await openProduction(page, server);
+  await openContinuityOf(page, "Anna Berg");
+  await expect(page.getByTestId("scene-row").first()).toBeVisible();
+  await page.getByRole("button", { name: "Back to Characters" }).click();
+  await page.getByRole("tab", { name: "Characters", exact: true }).click();
+  await page.route("**/invoke/upsert_character", async (route) => {
+    const response = await route.fetch();
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await route.fulfill({ response });
+  });
+  await page.getByRole("main").getByText("Anna Berg", { exact: true }).hover();
+  await page.getByRole("button", { name: "Edit" }).first().click();
+  await page.locator('[data-slot="character-form"]').getByLabel("Name").fill("Anna Bergmann");
+
+  const dialog = await openExportDialog(page, "en", "list");
+  await choose(page, dialog, "en", [anna]);
+  await dialog.getByRole("button", { name: "Export (1)" }).click();
+  await expect.poll(() => printCalls<{ layouts: string[] }>(page)).toHaveLength(1);
+  const printed = (await printCalls<{ layouts: string[] }>(page))[0].layouts.join("");
+  expect(printed).toContain("07 | Anna Bergmann");
+});

@@ -461,6 +461,43 @@ test.describe("character list", () => {
     await expect(app.getByLabel("Type")).toHaveText("Stunt Double");
   });
 
+  test("with a form open, a click on another character, its pencil or Add saves the form and opens what was clicked", async ({
+    app,
+    server,
+    dialogs,
+  }) => {
+    await newProduction(app, server, dialogs);
+    await addCharacters(server, [
+      { character_name: "Bea", character_type: "extra", quantity: 2 },
+      { character_name: "Carl", character_type: "extra", quantity: 5 },
+    ]);
+    await openCharacters(app, { view: "Characters", cast: "Extras" });
+    const form = app.locator('[data-slot="character-form"]');
+    const rowOf = (name: string) => app.locator("main").getByText(name, { exact: true });
+    // A slow save, so the click lands while it is under way.
+    await slowCommand(app, "upsert_character", 400);
+
+    await rowOf("Bea").click();
+    await form.getByLabel("Name").fill("Bea Bold");
+    await rowOf("Carl").click();
+    await expect(form.getByLabel("Name")).toHaveValue("Carl");
+    await expect(form).toHaveCount(1);
+    await expect(rowOf("Bea Bold")).toBeVisible();
+
+    await form.getByLabel("Name").fill("Carl Cole");
+    await app.getByText("Bea Bold").hover();
+    await app.getByRole("button", { name: "Edit" }).first().click();
+    await expect(form.getByLabel("Name")).toHaveValue("Bea Bold");
+    await expect(rowOf("Carl Cole")).toBeVisible();
+
+    await form.getByLabel("Name").fill("Bea Brave");
+    await app.getByRole("button", { name: "Add extra" }).click();
+    await expect(form.getByLabel("Name")).toHaveValue("");
+    await expect(form.getByLabel("Name")).toBeFocused();
+    await expect(rowOf("Bea Brave")).toBeVisible();
+    expect((await extras(server)).map((c) => c.character_name).sort()).toEqual(["Bea Brave", "Carl Cole"]);
+  });
+
   test("clicking a principal opens its continuity", async ({ app, server, dialogs }) => {
     await newProduction(app, server, dialogs);
     await addCharacters(server, [{ character_name: "Anna" }]);

@@ -1,7 +1,7 @@
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import type { Page } from "@playwright/test";
-import { actorNotesOf, assignmentsOf, openContinuityOf, openProduction, smallProduction } from "./cast-builders";
+import { actorNotesOf, assignmentsOf, openContinuityOf, openProduction, ProductionBuilder, smallProduction } from "./cast-builders";
 import { expect, type Server, test } from "./fixtures";
 import { printCalls, stubPrint, today } from "./pdf-export";
 
@@ -199,6 +199,29 @@ test.describe("continuity view", () => {
     await expect(layout).toHaveCount(0);
   });
 
+  // The note's answer comes late, as from a busy machine: the print must still hold the note.
+  test("a note typed and printed at once is in the printed list and sheet", async ({ page, server }) => {
+    await stubPrint(page, ["layouts"], { afterprint: true });
+    const { scenes } = await openContinuity(page, server);
+    await page.route("**/invoke/update_actor_notes", async (route) => {
+      const response = await route.fetch();
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      await route.fulfill({ response });
+    });
+    const layouts = async () => (await printCalls<{ layouts: string[] }>(page)).map((call) => call.layouts.join(""));
+
+    await sceneRow(page, scenes.s2.id).getByLabel("Notes").fill("Limps after the fall");
+    await page.getByRole("button", { name: "Continuity List" }).click();
+    await expect.poll(layouts).toHaveLength(1);
+    expect((await layouts())[0]).toContain("Limps after the fall");
+
+    await expect(page.getByTestId("print-layout")).toHaveCount(0);
+    await sceneRow(page, scenes.s3.id).getByLabel("Notes").fill("Veil pinned left");
+    await page.getByRole("button", { name: "Costume Sheet" }).click();
+    await expect.poll(layouts).toHaveLength(2);
+    expect((await layouts())[1]).toContain("Veil pinned left");
+  });
+
   test("speaks German, apart from the two print buttons", async ({ page, server }) => {
     await stubPrint(page, ["title", "theme", "pageRule", "layout"]);
     await openContinuity(page, server, { language: "de" });
@@ -226,3 +249,77 @@ test("the empty continuity of a character without scenes", async ({ page, server
   await openContinuityOf(page, "Loner");
   await expect(page.getByText("This character has not been assigned to any scenes yet.")).toBeVisible();
 });
+
+// Long names, titles and notes in a narrow window and at 150 % zoom: every column keeps its content
+// inside it, and whatever is shortened carries the whole text as its tooltip. The two print-content
+// selects say what they are for in a label that is on screen.
+for (const { language, width, zoom } of [
+  { language: "en", width: 1024, zoom: null },
+  { language: "en", width: 1024, zoom: 1.5 },
+  { language: "de", width: 1024, zoom: 1.5 },
+] as const) {
+  test(`columns keep long content inside them at ${width} px and ${(zoom ?? 1) * 100} %, in ${language}`, async ({ page, server }) => {
+    const b = new ProductionBuilder(server);
+    await b.create("long.db", "Long");
+    const day = await b.day(1, { title: "The longest day of the whole shoot" });
+    const anna = await b.character({ character_name: "Anna Berg", role_number: "7" });
+    const long = await b.character({ character_name: "Bartholomew Featherstonehaugh-Wiśniewska", role_number: "8" });
+    const crowd = await b.character({ character_name: "Wedding guests from the bride's side", character_type: "extra", quantity: 40 });
+    const coat = await b.costume(anna.id, "Extraordinarily long grey overcoat with a velvet collar");
+    const scene = await b.scene({
+      scene_number: "12",
+      story_day_id: day.id,
+      title: "A rather long scene title that does not fit",
+      synopsis: "Anna arrives by ferry and everyone on the pier is soaked through while the band keeps playing a waltz for the bride.",
+      int_ext: "INT/EXT",
+      time_of_day: "MORNING",
+    });
+    for (const c of [anna, long, crowd]) await b.cast(scene.id, c.id);
+    await b.cast(scene.id, anna.id, "Wet hair, collar up, the left sleeve torn at the elbow since scene twelve");
+    await b.wear(scene.id, coat.id);
+    if (zoom) await server.invoke("set_ui_zoom", { zoom });
+    await page.setViewportSize({ width, height: 768 });
+    await openProduction(page, server, { language });
+    await openContinuityOf(page, "Anna Berg", language);
+    const row = page.getByTestId("scene-row").first();
+    await expect(row).toBeVisible();
+
+    const faults = await row.evaluate((element) => {
+      const found: string[] = [];
+      for (const column of Array.from(element.children)) {
+        const box = column.getBoundingClientRect();
+        for (const inner of Array.from(column.querySelectorAll("*"))) {
+          const r = inner.getBoundingClientRect();
+          if (r.width === 0) continue;
+          const text = (inner.textContent ?? "").trim().slice(0, 30);
+          if (r.left < box.left - 0.5 || r.right > box.right + 0.5) found.push(`runs out of its column: ${text}`);
+          // Shortened across (an ellipsis), or a text area or clamped text holding more lines than it shows.
+          const clamped = inner instanceof HTMLTextAreaElement || getComputedStyle(inner).webkitLineClamp !== "none";
+          const cut = inner.scrollWidth > inner.clientWidth + 1 || (clamped && inner.scrollHeight > inner.clientHeight + 1);
+          const tooltip = inner.closest("[title]")?.getAttribute("title") ?? "";
+          const whole = inner instanceof HTMLTextAreaElement ? inner.value : (inner.textContent ?? "");
+          if (cut && inner.children.length === 0 && !tooltip.includes(whole.trim())) found.push(`cut without a tooltip: ${text}`);
+        }
+      }
+      return found;
+    });
+    expect(faults).toEqual([]);
+
+    const label = language === "de" ? "Inhalt" : "Content";
+    await expect(page.getByText(label, { exact: true })).toHaveCount(2);
+    for (const name of language === "de"
+      ? ["Druckinhalt der Continuity-Liste", "Druckinhalt des Kostümbogens"]
+      : ["Continuity List print content", "Costume Sheet print content"]) {
+      const select = page.getByRole("combobox", { name });
+      await expect(select).toBeVisible();
+      // The label stands just before its select, on the same line.
+      const [labelBox, selectBox] = await Promise.all([
+        select.locator("xpath=preceding-sibling::*[1]").boundingBox(),
+        select.boundingBox(),
+      ]);
+      expect(labelBox!.x + labelBox!.width).toBeLessThanOrEqual(selectBox!.x + 1);
+      expect(Math.abs(labelBox!.y + labelBox!.height / 2 - (selectBox!.y + selectBox!.height / 2))).toBeLessThan(4);
+      await expect(select.locator("xpath=preceding-sibling::*[1]")).toHaveText(label);
+    }
+  });
+}

@@ -33,6 +33,10 @@ export interface Server {
   writeSettings(content: Partial<Settings> | string): Promise<void>;
   /** Calls a command directly, for setting up data that is not what the test is about. */
   invoke<T>(command: string, args?: object): Promise<T>;
+  /** Stops the server, as a crash would; the page is left as it is. */
+  stop(): Promise<void>;
+  /** Stops the server and starts it again on the same port and data, with a new token; answers the new address. */
+  restart(): Promise<string>;
 }
 
 export interface SeenDialog {
@@ -44,11 +48,13 @@ export interface SeenDialog {
 export interface Dialogs {
   /** The next prompt (a file dialog) is answered with this path; null cancels it. */
   answerPrompt(answer: string | null): void;
+  /** The next confirm is answered so; confirms without a queued answer are accepted. */
+  answerConfirm(answer: boolean): void;
   seen: SeenDialog[];
 }
 
-async function startServer(dataDir: string): Promise<{ child: ChildProcess; url: string }> {
-  const child = spawn(serveBinary, ["--port", "0", "--data-dir", dataDir], { stdio: ["ignore", "pipe", "pipe"] });
+async function startServer(dataDir: string, port = 0): Promise<{ child: ChildProcess; url: string }> {
+  const child = spawn(serveBinary, ["--port", String(port), "--data-dir", dataDir], { stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   child.stderr!.on("data", (chunk) => (stderr += chunk));
   const url = await new Promise<string>((resolve, reject) => {
@@ -89,9 +95,9 @@ export const test = base.extend<{ server: Server; dialogs: Dialogs; app: Page }>
     const dataDir = path.join(root, "data");
     const projectsDir = path.join(root, "projects");
     await fs.mkdir(projectsDir);
-    const { child, url } = await startServer(dataDir);
+    let { child, url } = await startServer(dataDir);
     const settingsFile = path.join(dataDir, "settings.json");
-    const token = new URL(url).searchParams.get("token")!;
+    let token = new URL(url).searchParams.get("token")!;
     try {
       await use({
         url,
@@ -128,6 +134,13 @@ export const test = base.extend<{ server: Server; dialogs: Dialogs; app: Page }>
           if (!response.ok) throw new Error(`${command}: ${response.status} ${body}`);
           return (body === "" ? null : JSON.parse(body)) as T;
         },
+        stop: () => stopServer(child),
+        restart: async () => {
+          await stopServer(child);
+          ({ child, url } = await startServer(dataDir, Number(new URL(url).port)));
+          token = new URL(url).searchParams.get("token")!;
+          return url;
+        },
       });
     } finally {
       await stopServer(child);
@@ -137,9 +150,11 @@ export const test = base.extend<{ server: Server; dialogs: Dialogs; app: Page }>
 
   dialogs: async ({ page }, use) => {
     const answers: (string | null)[] = [];
+    const confirms: boolean[] = [];
     const seen: SeenDialog[] = [];
     const onDialog = async (dialog: Dialog) => {
       seen.push({ type: dialog.type(), message: dialog.message(), defaultValue: dialog.defaultValue() });
+      if (dialog.type() === "confirm") return (confirms.shift() ?? true) ? dialog.accept() : dialog.dismiss();
       if (dialog.type() !== "prompt") return dialog.accept();
       const answer = answers.shift();
       // An unexpected prompt is cancelled, as a user would who did not mean to open it.
@@ -147,7 +162,11 @@ export const test = base.extend<{ server: Server; dialogs: Dialogs; app: Page }>
       return dialog.accept(answer);
     };
     page.on("dialog", onDialog);
-    await use({ answerPrompt: (answer) => void answers.push(answer), seen });
+    await use({
+      answerPrompt: (answer) => void answers.push(answer),
+      answerConfirm: (answer) => void confirms.push(answer),
+      seen,
+    });
     page.off("dialog", onDialog);
   },
 

@@ -170,6 +170,9 @@ test.describe("locations screen", () => {
     await page.getByRole("alertdialog").getByRole("button", { name: "Delete" }).click();
     await expect(page.getByRole("alertdialog")).toHaveCount(0);
     await expect(errorLine(page)).toHaveText("Save failed: Not found");
+    // The failure refreshes the list: the location that is gone goes from the screen too.
+    await expect(block(page, "Empty lot")).toHaveCount(0);
+    await expect(block(page, "Studio")).toBeVisible();
   });
 
   test("German texts", async ({ page, server }) => {

@@ -4,7 +4,7 @@
 
 import fs from "node:fs/promises";
 import path from "node:path";
-import type { Page } from "@playwright/test";
+import type { Page, Route } from "@playwright/test";
 import { expect, openApp, type Server, test } from "./fixtures";
 import { exportRecord, filesIn, footersOf, LANDSCAPE, pageDifference, pdfFacts, recordExports, renderedPage, today } from "./pdf-export";
 import { openProduction, type ProductionSpec, type SceneSpec, showView } from "./scene-builders";
@@ -112,6 +112,85 @@ test.describe("overview PDF export", () => {
     await page.waitForTimeout(1000);
     expect((await exportRecord(page)).statuses).toEqual(["Generating 1 of 1…", "Done"]);
     expect(await filesIn(outDir)).toEqual(["overview.pdf"]);
+  });
+
+  test("the save prompt adds .pdf and asks before it replaces a file; the open project is never replaced by a PDF", async ({
+    page,
+    server,
+    dialogs,
+  }) => {
+    await openOverview(page, server, {
+      characters: [{ character_name: "Anna", role_number: "1" }],
+      scenes: [{ scene_number: "1", synopsis: "Anna arrives.", characters: ["Anna"] }],
+    });
+    const exportTo = async (typed: string) => {
+      dialogs.answerPrompt(typed);
+      await page.getByRole("button", { name: "Export PDF" }).click();
+    };
+    const done = page.getByText("Done", { exact: true });
+    const handout = path.join(server.projectsDir, "handout.pdf");
+
+    await exportTo(path.join(server.projectsDir, "handout"));
+    await expect(done).toBeVisible({ timeout: 120_000 });
+    await expect(done).toHaveCount(0);
+    expect((await pdfFacts(handout)).pages).toBe(1);
+    expect(dialogs.seen.filter((d) => d.type === "confirm")).toEqual([]);
+
+    // The same name again: asked first; "no" keeps the file and starts nothing.
+    const before = await fs.stat(handout);
+    dialogs.answerConfirm(false);
+    await exportTo(path.join(server.projectsDir, "handout"));
+    await expect.poll(() => dialogs.seen.filter((d) => d.type === "confirm")).toEqual([
+      {
+        type: "confirm",
+        message: `Save PDF\n\nA file named “handout.pdf” already exists in “${server.projectsDir}”. Do you want to replace it?`,
+        defaultValue: "",
+      },
+    ]);
+    await page.waitForTimeout(500);
+    expect((await exportRecord(page)).statuses).toEqual(["Generating 1 of 1…", "Done"]);
+    expect((await fs.stat(handout)).mtimeMs).toBe(before.mtimeMs);
+
+    // A name that leads to the open project's file (a link to it), confirmed: the backend refuses it.
+    const project = server.project("production.db");
+    const link = path.join(server.projectsDir, "link.pdf");
+    await fs.symlink(project, link);
+    await exportTo(`${server.projectsDir}/./link`);
+    const typed = `${server.projectsDir}/./link.pdf`;
+    await expect(page.getByRole("status")).toHaveText(
+      `Export failed: Error: Failed to save PDF to ${typed}: Failed to write PDF: ${typed} is the open project; choose another file name`,
+      { timeout: 120_000 },
+    );
+    expect((await fs.readFile(project)).subarray(0, 15).toString()).toBe("SQLite format 3");
+    expect(await server.invoke("list_scenes")).toHaveLength(1);
+  });
+
+  // A synopsis saved as the form was left, the overview's answers slow: the export waits for the
+  // save and for the overview read after it, and writes the new synopsis.
+  test("an export asked for right after an edit writes the edited scene", async ({ page, server, dialogs }) => {
+    await openOverview(page, server, {
+      characters: [{ character_name: "Anna", role_number: "1" }],
+      scenes: [{ scene_number: "1", synopsis: "Anna arrives.", characters: ["Anna"] }],
+    });
+    await expect(page.getByTestId("overview-scene")).toContainText("Anna arrives.");
+    const late = async (route: Route) => {
+      const response = await route.fetch();
+      await new Promise((resolve) => setTimeout(resolve, 1200));
+      await route.fulfill({ response });
+    };
+    await page.route("**/invoke/update_scene", late);
+    await page.route("**/invoke/get_project_overview", late);
+    await showView(page, "Scenes");
+    await page.getByRole("tab", { name: "Scenes", exact: true }).click();
+    await page.getByTestId("scene-list").getByText("Anna arrives.").click();
+    await page.getByTestId("scene-edit-form").getByLabel("Synopsis").fill("Anna leaves by the night train.");
+    await showView(page, "Overview");
+    dialogs.answerPrompt(path.join(server.projectsDir, "after-edit.pdf"));
+    await page.getByRole("button", { name: "Export PDF" }).click();
+    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 120_000 });
+    const text = (await exportRecord(page)).pageSets.flat().map((p) => p.text).join("\n");
+    expect(text).toContain("Anna leaves by the night train.");
+    expect(text).not.toContain("Anna arrives.");
   });
 
   test("in German; from the dark theme at 150 % zoom the pages are the same light pages as at 100 %", async ({ page, server, dialogs }) => {

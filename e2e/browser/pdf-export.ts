@@ -55,6 +55,52 @@ export interface DrawnPage {
   header: string;
   footer: string;
   text: string;
+  /** With a token pattern: the matching words wholly on show, and those only partly (cut through by a clip). */
+  shown?: string[];
+  cut?: string[];
+}
+
+/**
+ * The words matching `pattern` (a source text, global) in `root`: those on
+ * show whole, and those a clipping box (a part of a row higher than a page, the
+ * foot of a page) cuts through. Words clipped away entirely are in neither.
+ * Runs in the page; what a PDF page or a printed page shows of its text, which
+ * neither file can give back.
+ */
+function tokensOnShow(root: Element, source: string): { shown: string[]; cut: string[] } {
+  const pattern = new RegExp(source, "g");
+  const shown: string[] = [];
+  const cut: string[] = [];
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  const range = document.createRange();
+  while (walker.nextNode()) {
+    const node = walker.currentNode as Text;
+    const clips: DOMRect[] = [];
+    // The boxes that clip within the page (or layout) itself; what lies around it is not drawn.
+    for (let e = node.parentElement; e; e = e === root ? null : e.parentElement) {
+      if (getComputedStyle(e).overflowY !== "visible") clips.push(e.getBoundingClientRect());
+    }
+    for (const match of node.data.matchAll(pattern)) {
+      range.setStart(node, match.index!);
+      range.setEnd(node, match.index! + match[0].length);
+      const box = range.getBoundingClientRect();
+      if (box.height === 0) continue;
+      if (clips.every((clip) => box.top >= clip.top - 0.5 && box.bottom <= clip.bottom + 0.5)) shown.push(match[0]);
+      else if (clips.every((clip) => box.bottom > clip.top && box.top < clip.bottom)) cut.push(match[0]);
+    }
+  }
+  return { shown, cut };
+}
+
+/** The words matching `token` on show in each element matching `selector` now (a printed layout, say). */
+export function visibleTokens(page: Page, selector: string, token: RegExp): Promise<{ shown: string[]; cut: string[] }[]> {
+  return page.evaluate(
+    ({ selector, source, find }) => {
+      const tokens = new Function(`return (${find})`)() as typeof tokensOnShow;
+      return Array.from(document.querySelectorAll(selector), (root) => tokens(root, source));
+    },
+    { selector, source: token.source, find: tokensOnShow.toString() },
+  );
 }
 
 export interface ExportRecord {
@@ -70,8 +116,9 @@ export interface ExportRecord {
  * status element (role "status") shows is kept. Print layouts (which have no
  * page footer) do not count.
  */
-export async function recordExports(page: Page) {
-  await page.addInitScript(() => {
+export async function recordExports(page: Page, { tokens }: { tokens?: RegExp } = {}) {
+  await page.addInitScript(({ source, find }) => {
+    const onShow = source && find ? (new Function(`return (${find})`)() as typeof tokensOnShow) : null;
     const record = { pageSets: [] as unknown[][], statuses: [] as string[] };
     (window as unknown as { exportRecord: typeof record }).exportRecord = record;
     let last = "";
@@ -92,6 +139,7 @@ export async function recordExports(page: Page) {
           header: s.querySelector('[data-print-part="page-header"]')?.textContent ?? "",
           footer: s.querySelector('[data-print-part="page-footer"]')?.textContent ?? "",
           text: textLines(s),
+          ...(onShow ? onShow(s, source!) : {}),
         }));
       const key = JSON.stringify(pages.map((p) => [p.header, p.footer]));
       if (pages.length === 0) last = "";
@@ -100,7 +148,7 @@ export async function recordExports(page: Page) {
         record.pageSets.push(pages);
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
-  });
+  }, { source: tokens?.source ?? null, find: tokens ? tokensOnShow.toString() : null });
 }
 
 export const exportRecord = (page: Page) =>

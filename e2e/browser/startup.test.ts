@@ -1,6 +1,7 @@
 import fs from "node:fs/promises";
 import { expect, openApp, test } from "./fixtures";
 import { createProject, recentCard, sidebarTitle } from "./helpers";
+import { openProduction, showView } from "./scene-builders";
 
 test.describe("start-up", () => {
   test("a reload lands back in the last project, at the scenes view", async ({ app, server, dialogs }) => {
@@ -77,3 +78,35 @@ test.describe("start-up", () => {
     expect(await page.evaluate(() => document.documentElement.scrollHeight)).toBe(page.viewportSize()!.height);
   });
 });
+
+// The loopback front goes away under an open page: a crash, or a start with a new token. The page
+// says so and what to do, and keeps what it holds; the new address the front printed works again.
+for (const how of ["stopped", "started again"] as const) {
+  test(`when the server has ${how}, the page says the connection was lost and keeps what was typed`, async ({
+    page,
+    server,
+  }) => {
+    await openProduction(page, server, { storyDays: [{ day_number: 1 }, { day_number: 2 }] });
+    await showView(page, "Story Days");
+    await page.getByRole("button", { name: "Day 2", exact: true }).click();
+    const form = page.getByTestId("story-day-form");
+    await form.getByLabel("Title").fill("Market day");
+    const newAddress = how === "stopped" ? (await server.stop(), null) : await server.restart();
+
+    await form.getByRole("button", { name: "Save" }).click();
+    const notice = page.getByTestId("connection-lost");
+    await expect(notice).toContainText("The connection to Quillory was lost.");
+    await expect(notice).toContainText("open the new address it printed");
+    await expect(form.getByLabel("Title")).toHaveValue("Market day");
+    // The page goes on showing what it holds, and the notice stays over every screen.
+    await showView(page, "Overview");
+    await expect(page.getByTestId("overview-day")).toHaveText(["Day 1", "Day 2"]);
+    await expect(notice).toBeVisible();
+
+    const address = newAddress ?? (await server.restart());
+    await page.goto(address);
+    await showView(page, "Story Days");
+    await expect(page.getByRole("button", { name: "Day 2", exact: true })).toBeVisible();
+    await expect(notice).toHaveCount(0);
+  });
+}

@@ -57,6 +57,21 @@ test.describe("story days screen", () => {
     await expect(cards(page).last()).toHaveAccessibleName("Day 6");
   });
 
+  test("saving a day deleted meanwhile keeps the form open with the typed values and the error", async ({ page, server }) => {
+    const { storyDays } = await openDays(page, server, timeline);
+    await card(page, "Day 2").click();
+    await server.invoke("delete_story_day", { id: storyDays[1].id });
+    await form(page).getByLabel("Title").fill("Market day");
+    await form(page).getByRole("button", { name: "Save" }).click();
+    await expect(form(page).getByRole("alert")).toHaveText("Save failed: Not found");
+    await expect(form(page).getByLabel("Title")).toHaveValue("Market day");
+    // The refreshed list no longer holds the day, but its open form stays until it is cancelled.
+    await expect(cards(page)).toHaveCount(4);
+    await form(page).getByRole("button", { name: "Cancel" }).click();
+    await expect(cards(page)).toHaveCount(3);
+    expect((await listStoryDays(server)).map((d) => d.day_number)).toEqual([1, 3, 5]);
+  });
+
   test("a card opens by click, Enter or Space; keys in the form stay the form's; Escape cancels", async ({
     page,
     server,

@@ -5,6 +5,8 @@
 #     the row is in the project file;
 #   - a new project through the wizard's "Quick Import": a principal, an extra and a scene typed
 #     into its three steps are in the file, and "Finish" opens the project;
+#   - an actor note typed into the continuity screen and printed at once, with no click between:
+#     the printed list holds the note;
 #   - a character's continuity list printed through GTK's print dialog to a PDF file, the dialog
 #     first cancelled (the next click opens it again at once), then held open longer than the
 #     page's 5-second fallback: the PDF is light, portrait, three pages, every scene printed once
@@ -106,6 +108,58 @@ fi
 close_window
 stopped
 
+# 2b. A note typed into the continuity screen and printed the moment typing stops: the click goes
+#     straight from the notes cell to "Continuity List" (in WebKit a button takes no focus, so the
+#     cell is never left), and the printed list holds the note. Ben (role 90, listed after Anna)
+#     is in two scenes of his own.
+print_typed_note() {
+  local note="Limps after the fall" out=$projects/output.pdf
+  sqlite3 "$ferry" "INSERT INTO character (role_number, character_name, type, sort_position) VALUES ('90', 'Ben Ode', 'principal', 2);
+    INSERT INTO scene (scene_number, position, synopsis) VALUES ('901', 901, 'Ben rows across the harbour.');
+    INSERT INTO scene_character (scene_id, character_id) VALUES (last_insert_rowid(), (SELECT id FROM character WHERE character_name = 'Ben Ode'));
+    INSERT INTO scene (scene_number, position, synopsis) VALUES ('902', 902, 'Ben ties up the boat.');
+    INSERT INTO scene_character (scene_id, character_id) VALUES (last_insert_rowid(), (SELECT id FROM character WHERE character_name = 'Ben Ode'));" ||
+    { fail "the typed note's scenes are written into the project"; return; }
+  local shows=""
+  shows_print() { shows=$(visible_dialogs Print | head -n1); [[ -n $shows ]]; }
+  written() { [[ -s $out ]] && pdfinfo "$out" >/dev/null 2>&1 && ! shows_print; }
+  reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
+  write_settings "$ferry" "$ferry" "Ferry Show"
+  start "$app" && wait_for "$timeout_s" reopened && wait_look project-sidebar 0 40 160 240 ||
+    { fail "the project reopens for the typed note" "$(tail -n 20 "$work/app.log")"; return; }
+  # "Characters" in the sidebar, then the continuity button of Ben's row (the only principal yet).
+  click 83 138
+  wait_look characters-ben 162 0 638 130 && click 187 98
+  if ! wait_look continuity-ben 162 0 638 280; then
+    shot flows-typed-note
+    fail "Ben's continuity opens" "screen: $artifacts/flows-typed-note.png"
+  else
+    click 730 222  # the notes cell of the first scene
+    xdotool type --delay 40 "$note"
+    click 450 66  # "Continuity List", at once
+    if wait_for "$timeout_s" shows_print; then
+      focus "$shows"
+      wait_look print-dialog-printers 10 70 320 30 "$shows"
+      xdotool key Down  # the first printer: "Print to File"
+      wait_look print-dialog-ready 530 465 100 45 "$shows"
+      xdotool key Return
+    fi
+    # What the file holds once the page has settled is what the printout must show.
+    stored() { sqlite3 -cmd ".timeout 3000" "$ferry" "SELECT actor_notes FROM scene_character sc JOIN scene s ON s.id = sc.scene_id WHERE s.scene_number = '901'"; }
+    if wait_for "$timeout_s" written && [[ $(stored) == *"after the fall" ]] && pdftotext "$out" - | grep -F "$(stored)" >/dev/null; then
+      pass "a note typed and printed at once is on the printed continuity list"
+    else
+      shot flows-typed-note root
+      fail "the printed list holds the note typed a moment before the click" "screen: $artifacts/flows-typed-note.png"
+    fi
+    [[ -s $out ]] && cp "$out" "$artifacts/flows-typed-note.pdf"
+  fi
+  rm -f "$out"
+  close_window
+  stopped
+}
+print_typed_note
+
 # 3. Printing a continuity list. Anna is in 24 scenes whose synopses run to five lines between
 #    "Begin NN." and "End NN.": nine or ten such rows fill a portrait A4 page, so three pages, and
 #    a row cut by a page break shows as a "Begin" without its "End".
@@ -121,7 +175,7 @@ pdf=$projects/output.pdf
 print_dialog=""
 print_dialog_shows() { print_dialog=$(visible_dialogs Print | head -n1); [[ -n $print_dialog ]]; }
 print_dialog_gone() { ! print_dialog_shows; }
-print_button=(498 30)  # "Continuity List" on the character's continuity screen
+print_button=(450 66)  # "Continuity List" on the character's continuity screen
 # brightness WINDOW|PNG: the mean brightness (0 to 1) of a window or picture.
 brightness() {
   if [[ -f $1 ]]; then convert "$1" -colorspace Gray -format '%[fx:mean]' info:; else

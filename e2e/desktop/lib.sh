@@ -132,8 +132,10 @@ stopped() {
 
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
-# click X Y: a click at these coordinates of the window.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# click X Y: a click at these coordinates of the window. The pointer then rests in the window's
+# top right corner, where nothing reacts to it, so that no hover state or tooltip shows in a look
+# taken later. It stays in the window: without a window manager the keys go where the pointer is.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1 mousemove --window "$window" 799 0; }
 # shot NAME: a picture of the window (or the screen, for dialogs) at a step, for looking into a
 # failure; its path is in $artifacts.
 shot() { [[ -n ${2:-$window} ]] && command -v import >/dev/null && import -window "${2:-$window}" "$artifacts/$1.png" 2>/dev/null; }

@@ -370,13 +370,54 @@ Result<JsonText<ProjectOverview>> get_project_overview(Ctx& ctx) {
   return JsonText<ProjectOverview>{w.take()};
 }
 
-Result<Unit> save_pdf_to_path(Ctx& /*ctx*/, std::string path, std::string data) {
+namespace {
+
+constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `st` is the file of the open project, however its path was spelled, linked or moved.
+bool is_open_project(DbState& db, const struct stat& st) {
+  auto guard = db.lock();
+  // A poisoned slot cannot say; the file is still refused below as an SQLite database.
+  if (!guard.ok() || !guard->slot()) return false;
+  const std::string project = guard->conn().file_path();
+  struct stat project_stat {};
+  return !project.empty() && ::stat(project.c_str(), &project_stat) == 0 && same_file(st, project_stat);
+}
+
+bool starts_with_sqlite_header(int fd) {
+  char head[kSqliteHeader.size()];
+  ssize_t n;
+  do n = ::pread(fd, head, sizeof head, 0);
+  while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == kSqliteHeader;
+}
+
+}  // namespace
+
+// The file is opened before anything is written and examined through that one descriptor, so what
+// is checked is what would be written: a PDF never replaces the open project or another database.
+Result<Unit> save_pdf_to_path(Ctx& ctx, std::string path, std::string data) {
   std::string bytes, error;
   if (!base64::decode(data, bytes, error)) return AppError::message("Invalid base64 PDF data: " + error);
   auto fail = [](int err) { return AppError::message("Failed to write PDF: " + os_error_text(err)); };
+  auto refuse = [&](const char* what) {
+    return AppError::message("Failed to write PDF: " + path + what + "; choose another file name");
+  };
   if (has_nul(path)) return AppError::message("Failed to write PDF: file name contained an unexpected NUL byte");
-  FileDescriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor out(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  // A file that may be written but not read cannot be looked into; it is still compared below.
+  const bool readable = out.fd >= 0;
+  if (!readable && errno == EACCES) out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (out.fd < 0) return fail(errno);
+  struct stat st {};
+  if (::fstat(out.fd, &st) != 0) return fail(errno);
+  if (is_open_project(ctx.db, st)) return refuse(" is the open project");
+  if (readable && S_ISREG(st.st_mode) && starts_with_sqlite_header(out.fd)) {
+    return refuse(" is a project file (an SQLite database)");
+  }
+  if (S_ISREG(st.st_mode) && ::ftruncate(out.fd, 0) != 0) return fail(errno);
   int err = write_all(out.fd, bytes);
   if (::close(out.release()) != 0 && !err) err = errno;
   if (err) {

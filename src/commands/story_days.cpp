@@ -25,14 +25,15 @@ Result<JsonText<std::vector<StoryDay>>> list_story_days(Ctx& ctx) {
   return guard->query_json<StoryDay>(kSelectInOrder);
 }
 
-// The answer is made from the input, not read back: an id that names no day changes nothing and
-// still comes back as sent.
+// The answer is made from the input, not read back. An id that names no day is "Not found": an
+// edit of a day deleted meanwhile must not pass for saved.
 Result<StoryDay> upsert_story_day(Ctx& ctx, StoryDayInput input) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   Connection& conn = guard.conn();
   StoryDay day{0, input.day_number, std::move(input.title), std::move(input.date), std::move(input.notes)};
   if (input.id) {
-    QY_TRY(conn.execute(kUpdate, day.day_number, day.title, day.date, day.notes, *input.id));
+    QY_ASSIGN(std::int64_t changed, conn.execute(kUpdate, day.day_number, day.title, day.date, day.notes, *input.id));
+    if (changed == 0) return AppError::not_found();
     day.id = *input.id;
   } else {
     QY_TRY(conn.execute(kInsert, day.day_number, day.title, day.date, day.notes));

@@ -2,7 +2,7 @@ import { PlusIcon } from "lucide-react";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useDeleteCharacter, useUpsertCharacter } from "../shell/api/write-hooks";
-import type { Character, CharacterType } from "../shell/api/types";
+import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { useSaveError } from "../shell/lib/use-save-error";
@@ -16,6 +16,9 @@ interface CharacterListProps {
   emptyLabel: string;
   onContinuity?(character: Character): void;
 }
+
+/** What a click in the list opens: a character's form, the form for a new one, or a character's continuity. */
+type ListTarget = { kind: "edit"; id: number } | { kind: "add" } | { kind: "continuity"; character: Character };
 
 /** The cast as a list, each character editable in an inline form. */
 export function CharacterList({ characters, defaultType, emptyLabel, onContinuity }: CharacterListProps) {
@@ -35,6 +38,37 @@ export function CharacterList({ characters, defaultType, emptyLabel, onContinuit
     setEditingId(null);
     setAdding(false);
   };
+  const open = (target: ListTarget) => {
+    if (target.kind === "continuity") return onContinuity?.(target.character);
+    setAdding(target.kind === "add");
+    setEditingId(target.kind === "edit" ? target.id : null);
+  };
+
+  // A press outside an open form saves it, and the click that follows (another character, its
+  // pencil, Add) opens what was clicked once that save has succeeded; after a failure the form
+  // stays open with its error and the click is dropped.
+  const saving = useRef<{ next: ListTarget | null } | null>(null);
+  const save = (input: CharacterInput) => {
+    const pending = { next: null as ListTarget | null };
+    saving.current = pending;
+    const { onSuccess, onError } = saveOpts();
+    upsert.mutate(input, {
+      onSuccess: () => {
+        onSuccess();
+        if (saving.current === pending) saving.current = null;
+        if (pending.next) open(pending.next);
+        else done();
+      },
+      onError: (error) => {
+        onError(error);
+        if (saving.current === pending) saving.current = null;
+      },
+    });
+  };
+  const go = (target: ListTarget) => {
+    if (saving.current) saving.current.next = target;
+    else open(target);
+  };
 
   return (
     <div className="grid gap-1.5" data-slot="character-list">
@@ -49,18 +83,15 @@ export function CharacterList({ characters, defaultType, emptyLabel, onContinuit
             defaultType={defaultType}
             isPrincipal={isPrincipal}
             isSaving={upsert.isPending}
-            onSave={(input) => upsert.mutate(input, saveOpts(done))}
+            onSave={save}
             onCancel={done}
           />
         ) : (
           <CharacterRow
             key={character.id}
             character={character}
-            onClick={() => (onContinuity ? onContinuity(character) : setEditingId(character.id))}
-            onEdit={() => {
-              setAdding(false);
-              setEditingId(character.id);
-            }}
+            onClick={() => go(onContinuity ? { kind: "continuity", character } : { kind: "edit", id: character.id })}
+            onEdit={() => go({ kind: "edit", id: character.id })}
             onDelete={() => setDeleting(character)}
           />
         ),
@@ -70,7 +101,7 @@ export function CharacterList({ characters, defaultType, emptyLabel, onContinuit
           defaultType={defaultType}
           isPrincipal={isPrincipal}
           isSaving={upsert.isPending}
-          onSave={(input) => upsert.mutate(input, saveOpts(done))}
+          onSave={save}
           onCancel={done}
         />
       ) : (
@@ -78,10 +109,7 @@ export function CharacterList({ characters, defaultType, emptyLabel, onContinuit
           variant="ghost"
           size="sm"
           className="justify-self-start text-muted-foreground"
-          onClick={() => {
-            setEditingId(null);
-            setAdding(true);
-          }}
+          onClick={() => go({ kind: "add" })}
         >
           <PlusIcon />
           {t(isPrincipal ? "char_add_principal" : "char_add_extra")}

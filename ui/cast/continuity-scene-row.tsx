@@ -5,6 +5,7 @@ import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import type { Costume, CostumeAssignment, SceneWithCoCharacters } from "../shell/api/types";
 import { Badge } from "../shell/kit/badge";
+import { cn } from "../shell/lib/cn";
 import type { DetailsById, LocationsById } from "../print/page-model";
 import type { NotesDrafts } from "./costume-notes";
 import { NotesTextArea, useNotesCell } from "./costume-notes-cell";
@@ -70,26 +71,32 @@ export const ContinuitySceneRow = memo(function ContinuitySceneRow({
           </span>
           <SceneEnumBadges scene={scene} />
         </div>
-        {scene.title && <div className="mt-0.5 truncate text-xs">{scene.title}</div>}
-        {where !== "" && <div className="mt-0.5 truncate text-xs text-muted-foreground">{where}</div>}
+        {scene.title && (
+          <div className="mt-0.5 truncate text-xs" title={scene.title}>
+            {scene.title}
+          </div>
+        )}
+        {where !== "" && (
+          <div className="mt-0.5 truncate text-xs text-muted-foreground" title={where}>
+            {where}
+          </div>
+        )}
       </div>
-      <div className="line-clamp-3 min-w-0 px-2 text-muted-foreground">{scene.synopsis}</div>
+      <div className="line-clamp-3 min-w-0 px-2 break-words text-muted-foreground" title={scene.synopsis ?? undefined}>
+        {scene.synopsis}
+      </div>
       <div className="flex min-w-0 flex-col gap-1 px-2" data-testid="co-characters">
         {principals.length > 0 && (
           <div className="flex flex-wrap gap-1">
             {principals.map((c) => (
-              <Badge key={c.id} variant="secondary" className="border-accent-subtle-border bg-accent-subtle text-foreground">
-                {c.character_name}
-              </Badge>
+              <NameBadge key={c.id} name={c.character_name} className="border-accent-subtle-border bg-accent-subtle text-foreground" />
             ))}
           </div>
         )}
         {others.length > 0 && (
           <div className="flex flex-wrap gap-1">
             {others.map((c) => (
-              <Badge key={c.id} variant="outline" className="border-dashed text-muted-foreground">
-                {c.character_name}
-              </Badge>
+              <NameBadge key={c.id} name={c.character_name} variant="outline" className="border-dashed text-muted-foreground" />
             ))}
           </div>
         )}
@@ -103,6 +110,15 @@ export const ContinuitySceneRow = memo(function ContinuitySceneRow({
     </div>
   );
 });
+
+/** A character's badge: a name wider than the column ends in an ellipsis, with the whole name as its tooltip. */
+function NameBadge({ name, variant = "secondary", className }: { name: string; variant?: "secondary" | "outline"; className: string }) {
+  return (
+    <Badge variant={variant} title={name} className={cn("max-w-full min-w-0 justify-start", className)}>
+      <span className="truncate">{name}</span>
+    </Badge>
+  );
+}
 
 interface ActorNotesCellProps {
   drafts: NotesDrafts;

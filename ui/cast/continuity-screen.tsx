@@ -17,6 +17,8 @@ import { assignmentsBySceneOf, byId } from "../print/page-model";
 import { ContinuityListPrintLayout, CostumeSheetPrintLayout, type PrintLayoutProps } from "../print/print-layouts";
 import { usePrintLayout } from "../print/use-print";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
+import { queryKeys } from "../shell/api/query-keys";
+import { useSettleThenRefresh } from "../shell/app/use-settled-reads";
 import {
   useAllLocationDetails,
   useCharacterContinuity,
@@ -89,8 +91,18 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
     ? characterPrintTitle(chosenLayout ?? "list", data.character.character_name, data.character.role_number)
     : undefined;
   const { activeLayout, startPrint } = usePrintLayout<LayoutType>({ title, orientation: "portrait" });
-  const print = (layout: LayoutType) => {
+  const settleThenRefresh = useSettleThenRefresh();
+  // A note typed a moment before the click is saved and read back before the layout is drawn.
+  const print = async (layout: LayoutType) => {
     setChosenLayout(layout);
+    await settleThenRefresh([
+      queryKeys.characterContinuity(characterId),
+      queryKeys.characterCostumes(characterId),
+      queryKeys.characterSceneCostumes(characterId),
+      queryKeys.locations,
+      queryKeys.allLocationDetails,
+      queryKeys.projectSettings,
+    ]);
     startPrint(layout);
   };
 
@@ -180,17 +192,22 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
                 onToggle={(episode) => setEpisodes((current) => toggled(current, episode))}
                 onClear={() => setEpisodes(new Set())}
               />
-              <PrintModeSelect label={t("settings_continuity_print_mode")} setting={listMode} />
-              {/* Fixed in English in both languages. */}
-              <Button variant="outline" size="sm" onClick={() => print("list")}>
-                <FileTextIcon />
-                Continuity List
-              </Button>
-              <PrintModeSelect label={t("settings_costume_print_mode")} setting={sheetMode} />
-              <Button variant="outline" size="sm" onClick={() => print("sheet")}>
-                <LayersIcon />
-                Costume Sheet
-              </Button>
+              {/* Each document's content and its button stay together when the line wraps. */}
+              <span className="flex items-center gap-2">
+                <PrintModeSelect label={t("settings_continuity_print_mode")} setting={listMode} />
+                {/* Fixed in English in both languages. */}
+                <Button variant="outline" size="sm" onClick={() => void print("list")}>
+                  <FileTextIcon />
+                  Continuity List
+                </Button>
+              </span>
+              <span className="flex items-center gap-2">
+                <PrintModeSelect label={t("settings_costume_print_mode")} setting={sheetMode} />
+                <Button variant="outline" size="sm" onClick={() => void print("sheet")}>
+                  <LayersIcon />
+                  Costume Sheet
+                </Button>
+              </span>
               {/* The PDF export of this character's documents takes its place beside these buttons. */}
             </div>
           </div>
@@ -246,21 +263,27 @@ interface PrintModeSetting {
   ready: boolean;
 }
 
+/** The content of one printed document, with a visible label: the choice reads on its own, not only in a tooltip. */
 function PrintModeSelect({ label, setting }: { label: string; setting: PrintModeSetting }) {
   const { t } = useTranslation();
   const value = PRINT_MODES.includes(setting.mode) ? setting.mode : "both";
   return (
-    <Select value={value} onValueChange={(mode) => setting.setMode(mode as PrintMode)} disabled={!setting.ready}>
-      <SelectTrigger size="sm" aria-label={label} title={label}>
-        <SelectValue />
-      </SelectTrigger>
-      <SelectContent>
-        {PRINT_MODES.map((mode) => (
-          <SelectItem key={mode} value={mode}>
-            {t(`print_mode_${mode}`)}
-          </SelectItem>
-        ))}
-      </SelectContent>
-    </Select>
+    <span className="flex items-center gap-1">
+      <span className="text-xs text-muted-foreground" aria-hidden>
+        {t("continuity_print_content")}
+      </span>
+      <Select value={value} onValueChange={(mode) => setting.setMode(mode as PrintMode)} disabled={!setting.ready}>
+        <SelectTrigger size="sm" aria-label={label} title={label}>
+          <SelectValue />
+        </SelectTrigger>
+        <SelectContent>
+          {PRINT_MODES.map((mode) => (
+            <SelectItem key={mode} value={mode}>
+              {t(`print_mode_${mode}`)}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </span>
   );
 }

@@ -86,22 +86,29 @@ interface NotesTextAreaProps {
 }
 
 export function NotesTextArea({ cell, placeholder, disabled, label }: NotesTextAreaProps) {
+  // The frame's padding lies outside the text area, so that its clip edge falls between two lines:
+  // a third line never shows half in the padding.
   return (
-    <textarea
-      rows={2}
-      aria-label={label}
-      value={cell.value}
-      placeholder={placeholder}
-      disabled={disabled}
-      onChange={cell.onChange}
-      onFocus={cell.onFocus}
-      onBlur={cell.onBlur}
+    <div
       className={cn(
-        "w-full resize-none rounded-md border border-transparent bg-transparent px-2 py-1 text-sm leading-snug transition-colors outline-none placeholder:text-muted-foreground",
-        "hover:border-input focus-visible:border-ring focus-visible:ring-3 focus-visible:ring-ring/50",
-        "disabled:cursor-not-allowed disabled:opacity-50 disabled:hover:border-transparent",
+        "rounded-md border border-transparent px-2 py-1 transition-colors",
+        "hover:border-input focus-within:border-ring focus-within:ring-3 focus-within:ring-ring/50",
+        disabled && "opacity-50 hover:border-transparent",
       )}
-    />
+    >
+      <textarea
+        rows={2}
+        aria-label={label}
+        title={cell.value || undefined}
+        value={cell.value}
+        placeholder={placeholder}
+        disabled={disabled}
+        onChange={cell.onChange}
+        onFocus={cell.onFocus}
+        onBlur={cell.onBlur}
+        className="block w-full resize-none bg-transparent p-0 text-sm leading-snug break-words outline-none placeholder:text-muted-foreground disabled:cursor-not-allowed"
+      />
+    </div>
   );
 }
 

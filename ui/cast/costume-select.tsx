@@ -54,8 +54,11 @@ export function CostumeSelect({ sceneId, costumes, assignment, onSet, onRemove, 
       onOpenChange={setOpen}
       disabled={costumes.length === 0}
     >
-      <SelectTrigger size="sm" aria-label={t("continuity_col_costume")} className={cn("w-full min-w-0", className)}>
-        <SelectValue>{label}</SelectValue>
+      {/* A name longer than the cell ends in an ellipsis; the tooltip holds all of it. */}
+      <SelectTrigger size="sm" aria-label={t("continuity_col_costume")} title={label} className={cn("w-full min-w-0", className)}>
+        <SelectValue className="min-w-0">
+          <span className="truncate">{label}</span>
+        </SelectValue>
       </SelectTrigger>
       {open && (
         <SelectContent>

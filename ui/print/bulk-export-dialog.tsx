@@ -81,7 +81,13 @@ export function BulkExportDialog({
         </DialogHeader>
 
         <DialogSection label={t("bulk_export_select_characters")}>
-          <div className="max-h-36 min-h-10 overflow-auto rounded-md border p-2">
+          {/* Four rows of chips at most, and always whole rows: a row is 1.5rem high with 0.375rem
+              between rows, and the padding above and below is that same gap, so scrolling that
+              stops at a row's top (the end included) shows whole rows only. */}
+          <div
+            className="max-h-[calc(7.875rem+2px)] min-h-10 snap-y snap-mandatory overflow-auto scroll-pt-1.5 rounded-md border px-2 py-1.5 [&_[data-slot=character-badge]]:snap-start [&_button]:snap-start"
+            data-testid="bulk-export-chosen"
+          >
             <CharacterMultiPicker
               allCharacters={principals}
               selectedIds={selectedIds}

@@ -11,6 +11,7 @@ import { errorMessage } from "../shell/api/errors";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
 import { queryKeys } from "../shell/api/query-keys";
 import { useAllLocationDetails, useLocations } from "../shell/api/read-hooks";
+import { useSettledReads } from "../shell/app/use-settled-reads";
 import type { CharacterContinuity } from "../shell/api/types";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
 import type { ExportTarget } from "./bulk-export-dialog";
@@ -35,6 +36,7 @@ import { paginateContinuityList, paginateCostumeSheet, type PrintPage, type Shee
 import { ContinuityListPrintLayout, CostumeSheetPrintLayout } from "./print-layouts";
 import { ContinuityListPage, CostumeSheetPage } from "./print-pages";
 import { RowMeasurer } from "./row-measurer";
+import type { RowCuts } from "./row-parts";
 import { usePdfCapture } from "./use-pdf-capture";
 import { usePrint } from "./use-print";
 
@@ -132,7 +134,20 @@ function useExportDocuments(config: BulkExportConfig) {
     [...continuityData, ...costumeData, ...assignmentData, locationsById, detailsById, printMode.mode, config.episodeFilter],
   );
 
+  // Writes still on their way when the export began (a name saved by the click that opened it)
+  // land, and every read is fresh, before anything is laid out.
+  const settled = useSettledReads([
+    ...ids.flatMap((id) => [
+      queryKeys.characterContinuity(id),
+      queryKeys.characterCostumes(id),
+      queryKeys.characterSceneCostumes(id),
+    ]),
+    queryKeys.locations,
+    queryKeys.allLocationDetails,
+    queryKeys.projectSettings,
+  ]);
   const sideDataReady =
+    settled &&
     costumes.every((query) => query.data !== undefined) &&
     assignments.every((query) => query.data !== undefined) &&
     locations.data !== undefined &&
@@ -240,10 +255,10 @@ function PdfRunner({ config, documents, sideDataReady, projectTitle, onDone }: T
   const containerRef = useRef<HTMLDivElement>(null);
 
   const paginateChar = useCallback(
-    (charIndex: number, heights: number[], firstPageNumber: number): AnyPage[] =>
+    (charIndex: number, heights: number[], firstPageNumber: number, cuts: RowCuts): AnyPage[] =>
       layoutType === "list"
-        ? paginateContinuityList(loaded, charIndex, heights, firstPageNumber)
-        : paginateCostumeSheet(loaded, charIndex, heights, firstPageNumber),
+        ? paginateContinuityList(loaded, charIndex, heights, firstPageNumber, undefined, cuts)
+        : paginateCostumeSheet(loaded, charIndex, heights, firstPageNumber, undefined, cuts),
     [layoutType, loaded],
   );
   const getFileName = (charIndex: number) => {

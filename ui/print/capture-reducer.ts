@@ -3,6 +3,8 @@
 // An action that does not fit the phase is ignored, so a late frame or a
 // repeated callback cannot move an export backwards.
 
+import type { RowCuts } from "./row-parts";
+
 export type CapturePhase<P> =
   | { tag: "idle" }
   | { tag: "measuring"; charIndex: number }
@@ -47,7 +49,7 @@ export function captureReducer<P>(phase: CapturePhase<P>, action: CaptureAction<
 
 export type CaptureMode = "combined" | "separate";
 
-export type PaginateChar<P> = (charIndex: number, heights: number[], firstPageNumber: number) => P[];
+export type PaginateChar<P> = (charIndex: number, heights: number[], firstPageNumber: number, cuts: RowCuts) => P[];
 
 /**
  * What follows the measuring of character `charIndex`: in separate mode its
@@ -62,14 +64,15 @@ export function afterMeasured<P extends { totalPages: number }>(
   heights: number[],
   accumulated: readonly P[][],
   paginateChar: PaginateChar<P>,
+  cuts: RowCuts = new Map(),
 ): { accumulated: P[][]; action: CaptureAction<P> } {
   if (mode === "separate") {
-    const pages = paginateChar(charIndex, heights, 1);
+    const pages = paginateChar(charIndex, heights, 1, cuts);
     const numbered = pages.map((page) => ({ ...page, totalPages: pages.length }));
     return { accumulated: [], action: { type: "PAGINATED", charIndex, allPages: [numbered] } };
   }
   const before = accumulated.reduce((sum, list) => sum + list.length, 0);
-  const lists = [...accumulated, paginateChar(charIndex, heights, before + 1)];
+  const lists = [...accumulated, paginateChar(charIndex, heights, before + 1, cuts)];
   if (charIndex < charCount - 1) {
     return { accumulated: lists, action: { type: "MEASURE_NEXT", charIndex: charIndex + 1 } };
   }

@@ -9,6 +9,7 @@ import { buildOverviewRows, type DetailsById, type LocationsById, type OverviewR
 import { OVERVIEW_PAGE_ROOM, OVERVIEW_TITLE_BLOCK_HEIGHT, paginateRows, type PrintPage } from "./paginate";
 import { OverviewPage } from "./print-pages";
 import { OverviewRowMeasurer } from "./row-measurer";
+import type { RowCuts } from "./row-parts";
 import { usePdfCapture } from "./use-pdf-capture";
 
 export const OVERVIEW_DONE_CLOSE_MS = 1200;
@@ -45,8 +46,8 @@ export function OverviewPdfExport({
 
   const containerRef = useRef<HTMLDivElement>(null);
   const paginateChar = useCallback(
-    (_charIndex: number, heights: number[], firstPageNumber: number): PrintPage<OverviewRow>[] =>
-      paginateRows(rows, heights, OVERVIEW_PAGE_ROOM, firstPageNumber, OVERVIEW_TITLE_BLOCK_HEIGHT),
+    (_charIndex: number, heights: number[], firstPageNumber: number, cuts: RowCuts): PrintPage<OverviewRow>[] =>
+      paginateRows(rows, heights, OVERVIEW_PAGE_ROOM, firstPageNumber, OVERVIEW_TITLE_BLOCK_HEIGHT, undefined, cuts),
     [rows],
   );
   const { phase, status, onMeasured } = usePdfCapture({

@@ -12,7 +12,7 @@ import {
 } from "./page-model";
 import { assignment, costume, day, document, entry, scene, storyDay } from "./test-fixtures";
 
-/** A row as a short label: D<day> for a day header, U, S<scene>, B<costume name>. */
+/** A row as a short label: D<day> for a day header, U, S<scene>, B<costume name>, T<costume name> for a top box. */
 function label(row: PrintRow): string {
   switch (row.kind) {
     case "day-header":
@@ -23,6 +23,8 @@ function label(row: PrintRow): string {
       return `S${row.scene.scene.id}`;
     case "costume-box":
       return `B${row.run.costume.name}`;
+    case "top-box":
+      return `T${row.run?.costume.name ?? ""}`;
   }
 }
 

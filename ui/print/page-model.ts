@@ -76,6 +76,17 @@ export interface CostumeBoxRow {
   run: CostumeRun;
 }
 
+/**
+ * The box at the top of a costume sheet's story day: the day's first costume,
+ * or an empty frame. Drawn above the table, it is paginated like a row, so a
+ * box that grows with a long description moves the rows below it down.
+ */
+export interface TopBoxRow {
+  kind: "top-box";
+  groupId: number;
+  run: CostumeRun | null;
+}
+
 export interface OverviewSceneRow {
   kind: "scene";
   groupId: number;
@@ -85,9 +96,13 @@ export interface OverviewSceneRow {
 }
 
 /** A row of a continuity list or a costume sheet. */
-export type PrintRow = DayHeaderRow | UnassignedHeaderRow | SceneRow | CostumeBoxRow;
+export type PrintRow = DayHeaderRow | UnassignedHeaderRow | SceneRow | CostumeBoxRow | TopBoxRow;
 /** A row of the project overview. */
 export type OverviewRow = DayHeaderRow | UnassignedHeaderRow | OverviewSceneRow;
+
+/** A group header, or a costume box, is never the last row of a page: it goes with the row after it. */
+export const keepsWithNext = (kind: string) =>
+  kind === "day-header" || kind === "unassigned-header" || kind === "costume-box" || kind === "top-box";
 
 export interface RowContext {
   characterId: number;
@@ -253,9 +268,15 @@ export function continuityListRows(document: PrintDocument): PrintRow[] {
   return buildContinuityRows(document.continuity.story_days, document.continuity.unassigned_scenes, rowContextOf(document));
 }
 
-/** The rows of all groups of a character's costume sheet, one group after the other, as they are measured. */
+/** The rows of one story day's pages: its top box, then its rows. */
+export function sheetGroupRows(group: CostumeSheetGroup): PrintRow[] {
+  const groupId = group.rows[0]?.groupId ?? UNASSIGNED_GROUP;
+  return [{ kind: "top-box", groupId, run: group.topRun }, ...group.rows];
+}
+
+/** The rows of all groups of a character's costume sheet, each group's top box first, as they are measured. */
 export function costumeSheetRows(document: PrintDocument): PrintRow[] {
-  return buildCostumeSheetGroups(document).flatMap((group) => group.rows);
+  return buildCostumeSheetGroups(document).flatMap(sheetGroupRows);
 }
 
 /** Maps from id to record, for the lookups of the rows. */

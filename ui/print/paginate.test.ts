@@ -8,7 +8,9 @@ import {
   paginateContinuityList,
   paginateCostumeSheet,
   paginateRows,
+  type PrintPage,
 } from "./paginate";
+import { isPart, partHeight } from "./row-parts";
 import { assignment, costume, day, document, entry } from "./test-fixtures";
 
 /** Rows written as "H1" (header of group 1), "B1" (costume box), "S1" (scene of group 1). */
@@ -20,60 +22,87 @@ function rows(spec: string) {
   }));
 }
 
-const pageIndexes = (pages: { rows: { index: number }[] }[]) => pages.map((page) => page.rows.map((row) => row.index));
+/** Each page's rows by index; a part of a row as "index:top-bottom". */
+const pageIndexes = (pages: PrintPage<{ kind: string; index: number }>[]) =>
+  pages.map((page) => page.rows.map((row) => (isPart(row) ? `${row.row.index}:${row.top}-${row.bottom}` : row.index)));
 
 describe("paginateRows", () => {
   it.each([
-    ["a row that exactly fills the room stays", "S0 S0 S0", [60, 40, 1], 0, [[0, 1], [2]], []],
-    ["a header moves on with its first row though it would fit alone", "S0 H1 S1", [15, 30, 65], 0, [[0], [1, 2]], []],
-    ["a costume box moves on with its scene", "S1 S1 B1 S1", [40, 30, 20, 40], 0, [[0, 1], [2, 3]], []],
+    ["a row that exactly fills the room stays", "S0 S0 S0", [60, 40, 1], 0, {}, [[0, 1], [2]], []],
+    ["a header moves on with its first row though it would fit alone", "S0 H1 S1", [15, 30, 65], 0, {}, [[0], [1, 2]], []],
+    ["a costume box moves on with its scene", "S1 S1 B1 S1", [40, 30, 20, 40], 0, {}, [[0, 1], [2, 3]], []],
     [
       "a header whose next row is of another group stands alone, at the bottom if need be",
       "S0 H1 H2 S2",
       [60, 30, 20, 50],
       0,
+      {},
       [[0, 1], [2, 3]],
       [],
     ],
     [
-      "a header with its first row higher than a page gets a page of its own",
+      "a header that no page holds with its first row goes with the row's first part; the rest goes on",
       "S0 H1 S1 S1",
-      [10, 50, 60, 5],
+      [10, 30, 80, 5],
       0,
-      [[0], [1, 2], [3]],
-      ["[paginateRows] Atomic unit (header + first row) exceeds page height: 110px > 100px"],
+      { 2: [15, 30, 45, 60, 75] },
+      [[0, 1, "2:0-45"], ["2:45-80", 3]],
+      [],
     ],
     [
-      "a single row higher than a page gets a page of its own",
+      "a row higher than a page is cut between its lines over as many pages as it needs",
       "S0 S0 S0",
-      [10, 120, 10],
+      [10, 250, 10],
       0,
-      [[0], [1], [2]],
-      ["[paginateRows] Single row exceeds page height: 120px > 100px"],
+      { 1: [20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240] },
+      [[0, "1:0-80"], ["1:80-160"], ["1:160-240"], ["1:240-250", 2]],
+      [],
     ],
     [
-      "on an empty first page a row above its reduced room takes that page itself",
+      "a row without a line end within a page (one line higher than a page) is cut where the page ends",
+      "S0",
+      [150],
+      0,
+      {},
+      [["0:0-98"], ["0:98-150"]],
+      ["[paginateRows] A line of a row higher than a page is cut: no line ends within 100px"],
+    ],
+    [
+      "on an empty first page a row above its reduced room begins there rather than leave the page empty",
       "S0 S0",
       [80, 10],
       30,
-      [[0], [1]],
-      ["[paginateRows] Single row exceeds page height: 80px > 70px"],
+      { 0: [20, 40, 60] },
+      [["0:0-60"], ["0:60-80", 1]],
+      [],
     ],
-    [
-      "after other rows it takes the second page, and the rest start on the third",
-      "S0 S0 S0",
-      [10, 80, 10],
-      30,
-      [[0], [1], [2]],
-      ["[paginateRows] Single row exceeds page height: 80px > 70px"],
-    ],
-    ["the reduced room holds only on the first page", "S0 S0 S0 S0", [70, 50, 50, 1], 30, [[0], [1, 2], [3]], []],
-    ["no rows, no pages", "", [], 0, [], []],
-  ])("%s", (_what, spec, heights, offset, expected, warnings) => {
+    ["after other rows, a row that a whole page holds moves on whole", "S0 S0 S0", [10, 80, 10], 30, {}, [[0], [1, 2]], []],
+    ["the reduced room holds only on the first page", "S0 S0 S0 S0", [70, 50, 50, 1], 30, {}, [[0], [1, 2], [3]], []],
+    ["no rows, no pages", "", [], 0, {}, [], []],
+  ] as [string, string, number[], number, Record<number, number[]>, (number | string)[][], string[]][])(
+    "%s",
+    (_what, spec, heights, offset, cuts, expected, warnings) => {
     const warn = vi.fn();
-    const pages = paginateRows(spec === "" ? [] : rows(spec), heights, 100, 1, offset, warn);
+    const rowCuts = new Map(Object.entries(cuts).map(([index, at]) => [Number(index), at]));
+    const pages = paginateRows(spec === "" ? [] : rows(spec), heights, 100, 1, offset, warn, rowCuts);
     expect(pageIndexes(pages)).toEqual(expected);
     expect(warn.mock.calls.map((call) => call[0])).toEqual(warnings);
+    },
+  );
+
+  // What a part takes is what the page has room for: its slice, the continuation line, the cut edge.
+  it("fills no page beyond its room when a row is in parts", () => {
+    const cuts = new Map([[1, Array.from({ length: 60 }, (_, k) => 13 + k * 15)]]);
+    const pages = paginateRows(rows("S0 S0 S0"), [30, 900, 40], 100, 1, 0, vi.fn(), cuts);
+    for (const page of pages) {
+      const used = page.rows.reduce((sum, row) => sum + (isPart(row) ? partHeight(row) : [30, 900, 40][row.index]), 0);
+      expect(used).toBeLessThanOrEqual(100);
+    }
+    const parts = pages.flatMap((page) => page.rows.filter(isPart));
+    expect(parts[0].top).toBe(0);
+    expect(parts.at(-1)!.bottom).toBe(900);
+    parts.slice(1).forEach((part, k) => expect(part.top).toBe(parts[k].bottom));
+    expect(parts.slice(0, -1).every((part) => cuts.get(1)!.includes(part.bottom))).toBe(true);
   });
 
   it("numbers pages from the first page number, each with the last number as total", () => {
@@ -124,32 +153,41 @@ describe("paginateCostumeSheet", () => {
       first: page.isFirstPage,
     }));
 
+  // Rows in group order, each day's top box first: T S1 S2 | T S3 B S4 | T S5.
+  const BOX = COSTUME_SHEET_TOP_BOX_HEIGHT;
+
   it("starts a page for every day and for the unassigned scenes, numbering on", () => {
-    // Rows in group order: S1 S2 | S3 B S4 | S5; all fit easily.
-    expect(describePages([10, 10, 10, 10, 10, 10])).toEqual([
-      { number: 3, day: 1, rows: 2, box: true, top: "A", cont: false, first: true },
-      { number: 4, day: 2, rows: 3, box: true, top: "B", cont: false, first: false },
-      { number: 5, day: "unassigned", rows: 1, box: true, top: null, cont: false, first: false },
+    expect(describePages([BOX, 10, 10, BOX, 10, 10, 10, BOX, 10])).toEqual([
+      { number: 3, day: 1, rows: 3, box: true, top: "A", cont: false, first: true },
+      { number: 4, day: 2, rows: 4, box: true, top: "B", cont: false, first: false },
+      { number: 5, day: "unassigned", rows: 2, box: true, top: null, cont: false, first: false },
     ]);
   });
 
   it("gives the character's first page and each day's first page the room left by their blocks", () => {
-    const fits = describePages([firstRoom - 10, 10, dayRoom - 20, 10, 10, 10]);
-    expect(fits.map((page) => page.rows)).toEqual([2, 3, 1]);
+    const fits = describePages([BOX, firstRoom - 10, 10, BOX, dayRoom - 20, 10, 10, BOX, 10]);
+    expect(fits.map((page) => page.rows)).toEqual([3, 4, 2]);
 
-    const overflows = describePages([firstRoom - 10, 11, dayRoom - 20, 10, 11, 10]);
+    const overflows = describePages([BOX, firstRoom - 10, 11, BOX, dayRoom - 20, 10, 11, BOX, 10]);
     expect(overflows).toEqual([
-      { number: 3, day: 1, rows: 1, box: true, top: "A", cont: false, first: true },
+      { number: 3, day: 1, rows: 2, box: true, top: "A", cont: false, first: true },
       { number: 4, day: 1, rows: 1, box: false, top: null, cont: true, first: false },
-      { number: 5, day: 2, rows: 1, box: true, top: "B", cont: false, first: false },
+      { number: 5, day: 2, rows: 2, box: true, top: "B", cont: false, first: false },
       // The costume box stays with its scene on the continuation page.
       { number: 6, day: 2, rows: 2, box: false, top: null, cont: true, first: false },
-      { number: 7, day: "unassigned", rows: 1, box: true, top: null, cont: false, first: false },
+      { number: 7, day: "unassigned", rows: 2, box: true, top: null, cont: false, first: false },
     ]);
   });
 
+  it("a top box that grows with a long description takes the room it needs from its page", () => {
+    const usual = describePages([BOX, 300, 250, BOX, 10, 10, 10, BOX, 10]);
+    expect(usual[0].rows).toBe(3);
+    const grown = describePages([BOX + 100, 300, 250, BOX, 10, 10, 10, BOX, 10]);
+    expect(grown.slice(0, 2).map((page) => page.rows)).toEqual([2, 1]);
+  });
+
   it("leaves the total to the export and has no pages outside the list", () => {
-    expect(paginateCostumeSheet([doc], 0, [1, 1, 1, 1, 1, 1], 1).every((page) => page.totalPages === 0)).toBe(true);
+    expect(paginateCostumeSheet([doc], 0, [1, 1, 1, 1, 1, 1, 1, 1, 1], 1).every((page) => page.totalPages === 0)).toBe(true);
     expect(paginateCostumeSheet([doc], 2, [], 1)).toEqual([]);
     expect(paginateCostumeSheet([document([])], 0, [], 1)).toEqual([]);
   });

@@ -8,14 +8,18 @@ import {
   buildCostumeSheetGroups,
   continuityListRows,
   type CostumeRun,
+  keepsWithNext,
+  sheetGroupRows,
   LANDSCAPE_HEIGHT_PX,
   PAGE_PADDING,
   type PrintDocument,
   type PrintRow,
 } from "./page-model";
+import { NO_CUTS, type PageRow, partHeight, partsOf, type RowCuts, splitRow } from "./row-parts";
 
 export interface PrintPage<R> {
-  rows: R[];
+  /** The rows on the page, in order; a row taller than a page is on several pages in parts. */
+  rows: PageRow<R>[];
   pageNumber: number;
   /** The number of the document's last page; an export that joins documents sets it for all of them. */
   totalPages: number;
@@ -24,7 +28,7 @@ export interface PrintPage<R> {
 export interface SheetPage extends PrintPage<PrintRow> {
   /** The story day, or null for the scenes without one. */
   storyDay: StoryDay | null;
-  /** The page opens its story day and shows the box at the top. */
+  /** The page opens its story day: the day's top box (or its first part) is its first row. */
   showPhotoBox: boolean;
   /** The day's first costume, on the day's first page only. */
   topRun: CostumeRun | null;
@@ -45,7 +49,7 @@ export const TABLE_HEADER_HEIGHT = 26;
 const TABLE_EDGE_ALLOWANCE = 1;
 export const CHARACTER_BLOCK_HEIGHT = 56; // title, actor, rule and the 10 below it
 export const DAY_BAR_HEIGHT = 28;
-export const COSTUME_SHEET_TOP_BOX_HEIGHT = 292; // a 7.5 cm box and the 8 below it
+export const COSTUME_SHEET_TOP_BOX_HEIGHT = 292; // a 7.5 cm box and the 8 below it, as long as its text fits
 export const OVERVIEW_TITLE_BLOCK_HEIGHT = 40;
 
 const PORTRAIT_CONTENT_HEIGHT = A4_LONG_SIDE_PX - PAGE_PADDING.top - PAGE_PADDING.bottom;
@@ -59,13 +63,16 @@ export const OVERVIEW_PAGE_ROOM = LANDSCAPE_CONTENT_HEIGHT - TABLE_PAGE_CHROME;
 
 export type Warn = (message: string) => void;
 
-const keepsWithNext = (kind: string) => kind === "day-header" || kind === "unassigned-header" || kind === "costume-box";
+/** A row higher than this is not begun at the foot of a page that has other rows: its first part would be a line or two. */
+const LEAST_FIRST_PART = 60;
 
 /**
  * Distributes rows over pages of `pageHeight`, the first page having
  * `firstPageOffset` less. A group header (or a costume box) stays on the page
- * of the row after it when that row is of its group. A row or unit higher than
- * the room gets a page of its own and is cut off at the page's lower edge.
+ * of the row after it when that row is of its group. A row (or a header with
+ * its row) higher than the room is drawn in parts over as many pages as it
+ * needs, each part ended between two of its lines (`cuts`, by row index);
+ * following rows go on after its last part.
  */
 export function paginateRows<R extends { kind: string; groupId: number }>(
   rows: readonly R[],
@@ -74,24 +81,48 @@ export function paginateRows<R extends { kind: string; groupId: number }>(
   firstPageNumber: number,
   firstPageOffset = 0,
   warn: Warn = (message) => console.warn(message),
+  cuts: RowCuts = NO_CUTS,
 ): PrintPage<R>[] {
   if (heights.length !== rows.length) {
     throw new Error(`paginateRows: ${rows.length} rows but ${heights.length} heights`);
   }
-  const pages: R[][] = [];
-  let current: R[] = [];
+  const pages: PageRow<R>[][] = [];
+  let current: PageRow<R>[] = [];
   let used = 0;
   let capacity = pageHeight - firstPageOffset;
 
-  const appendPage = (pageRows: R[]) => {
-    pages.push(pageRows);
-    capacity = pageHeight;
-  };
   const closeCurrent = () => {
     if (current.length === 0) return;
-    appendPage(current);
+    pages.push(current);
     current = [];
     used = 0;
+    capacity = pageHeight;
+  };
+
+  // Row `index` in parts, after `lead` (its header, or nothing) on the page where it begins.
+  const placeInParts = (index: number, lead: R[], leadHeight: number) => {
+    const row = rows[index];
+    const rowCuts = cuts.get(index) ?? [];
+    if (current.length > 0 && capacity - used - leadHeight < LEAST_FIRST_PART) closeCurrent();
+    const parts = splitRow(heights[index], rowCuts, capacity - used - leadHeight, pageHeight);
+    if (parts.some((part, k) => k < parts.length - 1 && !rowCuts.includes(part.bottom))) {
+      warn(`[paginateRows] A line of a row higher than a page is cut: no line ends within ${pageHeight}px`);
+    }
+    partsOf(row, parts).forEach((part, k) => {
+      if (k === 0) current.push(...lead);
+      current.push(part);
+      used += (k === 0 ? leadHeight : 0) + partHeight(part);
+      if (part.continues) closeCurrent();
+    });
+  };
+
+  // Whole on this page, or on the next when this one has rows already; a row that the reduced
+  // room of an empty first page cannot hold is not moved on, which would leave that page empty.
+  const fitsWhole = (height: number) => height <= capacity || (current.length > 0 && height <= pageHeight);
+  const placeWhole = (unit: R[], height: number) => {
+    if (used + height > capacity) closeCurrent();
+    current.push(...unit);
+    used += height;
   };
 
   let i = 0;
@@ -100,17 +131,19 @@ export function paginateRows<R extends { kind: string; groupId: number }>(
     const next = rows[i + 1];
     const unit = keepsWithNext(row.kind) && next !== undefined && next.groupId === row.groupId ? [row, next] : [row];
     const height = unit.length === 2 ? heights[i] + heights[i + 1] : heights[i];
-    if (height > capacity) {
-      const what = unit.length === 2 ? "Atomic unit (header + first row)" : "Single row";
-      warn(`[paginateRows] ${what} exceeds page height: ${height}px > ${capacity}px`);
-      closeCurrent();
-      appendPage(unit);
+    if (fitsWhole(height)) {
+      placeWhole(unit, height);
+      i += unit.length;
+    } else if (unit.length === 2 && heights[i] + LEAST_FIRST_PART <= pageHeight) {
+      // The header goes with the first part of its row.
+      placeInParts(i + 1, [row], heights[i]);
+      i += 2;
     } else {
-      if (used + height > capacity) closeCurrent();
-      current.push(...unit);
-      used += height;
+      // A row alone; a header or box that a page cannot hold together with a part of its row goes first.
+      if (fitsWhole(heights[i])) placeWhole([row], heights[i]);
+      else placeInParts(i, [], 0);
+      i += 1;
     }
-    i += unit.length;
   }
   closeCurrent();
 
@@ -125,6 +158,7 @@ export function paginateContinuityList(
   heights: readonly number[],
   firstPageNumber: number,
   warn?: Warn,
+  cuts: RowCuts = NO_CUTS,
 ): PrintPage<PrintRow>[] {
   const document = documents[charIndex];
   if (!document) return [];
@@ -135,14 +169,17 @@ export function paginateContinuityList(
     firstPageNumber,
     CHARACTER_BLOCK_HEIGHT,
     warn,
+    cuts,
   );
 }
 
 /**
  * The pages of one character's costume sheet. Every story day (and the
- * unassigned scenes) begins a page with the box of its first costume; the
- * numbering runs on across days. `heights` hold the rows of all groups, one
- * group after the other. `totalPages` is left 0 for the export to set.
+ * unassigned scenes) begins a page with the box of its first costume, which
+ * is paginated as the first row of the day; the numbering runs on across
+ * days. `heights` (and `cuts`) hold the rows of all groups, one group after
+ * the other, each with its top box first. `totalPages` is left 0 for the
+ * export to set.
  */
 export function paginateCostumeSheet(
   documents: readonly PrintDocument[],
@@ -150,23 +187,28 @@ export function paginateCostumeSheet(
   heights: readonly number[],
   firstPageNumber: number,
   warn?: Warn,
+  cuts: RowCuts = NO_CUTS,
 ): SheetPage[] {
   const document = documents[charIndex];
   if (!document) return [];
-  const groups = buildCostumeSheetGroups(document);
-  const expected = groups.reduce((sum, group) => sum + group.rows.length, 0);
+  const groups = buildCostumeSheetGroups(document).map((group) => ({ group, rows: sheetGroupRows(group) }));
+  const expected = groups.reduce((sum, { rows }) => sum + rows.length, 0);
   if (heights.length !== expected) {
     throw new Error(`paginateCostumeSheet: ${expected} rows but ${heights.length} heights`);
   }
   const pages: SheetPage[] = [];
   let nextNumber = firstPageNumber;
   let offset = 0;
-  for (const group of groups) {
-    const groupHeights = heights.slice(offset, offset + group.rows.length);
-    offset += group.rows.length;
+  for (const { group, rows } of groups) {
+    const groupHeights = heights.slice(offset, offset + rows.length);
+    const groupCuts = new Map<number, readonly number[]>();
+    for (const [index, rowCuts] of cuts) {
+      if (index >= offset && index < offset + rows.length) groupCuts.set(index - offset, rowCuts);
+    }
+    offset += rows.length;
     const isCharacterStart = pages.length === 0;
-    const firstPageOffset = COSTUME_SHEET_TOP_BOX_HEIGHT + (isCharacterStart ? CHARACTER_BLOCK_HEIGHT : 0);
-    const groupPages = paginateRows(group.rows, groupHeights, COSTUME_SHEET_PAGE_ROOM, nextNumber, firstPageOffset, warn);
+    const firstPageOffset = isCharacterStart ? CHARACTER_BLOCK_HEIGHT : 0;
+    const groupPages = paginateRows(rows, groupHeights, COSTUME_SHEET_PAGE_ROOM, nextNumber, firstPageOffset, warn, groupCuts);
     groupPages.forEach((page, j) => {
       pages.push({
         rows: page.rows,

@@ -25,7 +25,8 @@ import {
   PAGE_HEADER_HEIGHT,
   type SheetPage,
 } from "./paginate";
-import { OverviewRowView, PrintColGroup, PrintRows, PrintTableHeader, TopBox } from "./print-rows";
+import { OverviewRowView, PartFrame, partLabel, PrintColGroup, PrintRows, PrintTableHeader, TopBox } from "./print-rows";
+import { isPart, type PageRow, wholeRow } from "./row-parts";
 import { PrintScope, usePrintTexts } from "./print-scope";
 import { documentRoot, pc, PRINT_FONT_FAMILY, printStyles } from "./print-styles";
 import { characterTitle, dayLabel, headerDate, notesColumnTitle } from "./print-text";
@@ -128,7 +129,7 @@ function ContinuityTable({
   variant,
   notesTitle,
 }: {
-  rows: readonly PrintRow[];
+  rows: readonly PageRow<PrintRow>[];
   widths: readonly number[];
   variant: "list" | "costume";
   notesTitle: string;
@@ -142,14 +143,14 @@ function ContinuityTable({
         accentLast={variant === "costume"}
       />
       <tbody>
-        <PrintRows rows={rows} variant={variant} />
+        <PrintRows rows={rows} variant={variant} widths={widths} />
       </tbody>
     </table>
   );
 }
 
 interface ContinuityListPageProps {
-  rows: readonly PrintRow[];
+  rows: readonly PageRow<PrintRow>[];
   pageNumber: number;
   totalPages: number;
   character: Character;
@@ -209,6 +210,20 @@ function DayBar({ children }: { children: ReactNode }) {
   );
 }
 
+/** A day's top box on its page, whole or the part of it that the page holds. */
+function TopBoxPart({ row }: { row: PageRow<PrintRow> }) {
+  const t = usePrintTexts();
+  const box = wholeRow(row);
+  if (box.kind !== "top-box") return null;
+  return isPart(row) ? (
+    <PartFrame part={row} label={partLabel(t, box)}>
+      <TopBox run={box.run} />
+    </PartFrame>
+  ) : (
+    <TopBox run={box.run} />
+  );
+}
+
 interface CostumeSheetPageProps {
   page: SheetPage;
   character: Character;
@@ -219,6 +234,10 @@ interface CostumeSheetPageProps {
 function CostumeSheetPageBody({ page, character, projectTitle, printMode }: CostumeSheetPageProps) {
   const t = usePrintTexts();
   const label = dayLabel(t, page.storyDay);
+  // The day's top box (or a part of it) comes first among the rows and is drawn above the table.
+  const lead = page.rows[0];
+  const topBox = lead !== undefined && wholeRow(lead).kind === "top-box" ? lead : null;
+  const rows = topBox ? page.rows.slice(1) : page.rows;
   return (
     <div
       data-pdf-section=""
@@ -228,14 +247,14 @@ function CostumeSheetPageBody({ page, character, projectTitle, printMode }: Cost
       <PrintPageHeader title={characterTitle(character)} projectTitle={projectTitle} />
       {page.isFirstPage && <CharacterBlock character={character} />}
       <DayBar>{page.isContinuation ? `${label} ${t("print_day_continued")}` : label}</DayBar>
-      {page.showPhotoBox && (
+      {topBox && (
         <div style={{ flexShrink: 0 }}>
-          <TopBox run={page.topRun} />
+          <TopBoxPart row={topBox} />
         </div>
       )}
       <div style={rowsArea}>
         <ContinuityTable
-          rows={page.rows}
+          rows={rows}
           widths={COSTUME_SHEET_COLUMN_WIDTHS}
           variant="costume"
           notesTitle={notesColumnTitle(t, printMode)}
@@ -247,7 +266,7 @@ function CostumeSheetPageBody({ page, character, projectTitle, printMode }: Cost
 }
 
 interface OverviewPageProps {
-  rows: readonly OverviewRow[];
+  rows: readonly PageRow<OverviewRow>[];
   pageNumber: number;
   totalPages: number;
   title: string;

@@ -5,8 +5,18 @@
 import { Fragment, type ReactNode } from "react";
 import { shorthandLabel } from "../scenes/shorthand-label";
 import type { Scene, StoryDay } from "../shell/api/types";
-import type { CostumeRun, DetailsById, LocationsById, OverviewRow, OverviewSceneRow, PrintRow, SceneRow } from "./page-model";
+import {
+  type CostumeRun,
+  type DetailsById,
+  type LocationsById,
+  OVERVIEW_COLUMN_WIDTHS,
+  type OverviewRow,
+  type OverviewSceneRow,
+  type PrintRow,
+  type SceneRow,
+} from "./page-model";
 import { TABLE_HEADER_HEIGHT } from "./paginate";
+import { isPart, PART_CONTINUED_HEIGHT, PART_EDGE_HEIGHT, type PageRow, type RowPart } from "./row-parts";
 import { usePrintTexts } from "./print-scope";
 import { pc } from "./print-styles";
 import {
@@ -16,6 +26,7 @@ import {
   notesCellContent,
   overviewCharacterLines,
   printedSceneNumber,
+  type Translate,
 } from "./print-text";
 
 export type RowVariant = "list" | "costume";
@@ -150,6 +161,17 @@ export function TopBox({ run }: { run: CostumeRun | null }) {
   );
 }
 
+/** A costume sheet day's top box as a row of the measuring table: what it takes above a page's table. */
+function TopBoxMeasureRow({ run, colSpan }: { run: CostumeRun | null; colSpan: number }) {
+  return (
+    <tr>
+      <td colSpan={colSpan} className={pc("wholeCell")}>
+        <TopBox run={run} />
+      </td>
+    </tr>
+  );
+}
+
 export function CostumeBoxRow({ run, colSpan }: { run: CostumeRun; colSpan: number }) {
   return (
     <tr className={pc("unbroken")}>
@@ -168,17 +190,96 @@ export function PrintRow({ row, variant }: { row: PrintRow; variant: RowVariant 
       return <PrintDayHeaderRow colSpan={4} unassigned />;
     case "costume-box":
       return <CostumeBoxRow run={row.run} colSpan={4} />;
+    case "top-box":
+      return <TopBoxMeasureRow run={row.run} colSpan={4} />;
     case "scene":
       return <PrintSceneRow row={row} variant={variant} />;
   }
 }
 
-export function PrintRows({ rows, variant }: { rows: readonly PrintRow[]; variant: RowVariant }) {
+/**
+ * A part of a row higher than a page: a window onto the whole row drawn in
+ * full, showing the slice between two of its lines. A part after the first
+ * says whose row it continues; one before the last ends in a dashed edge.
+ */
+export function PartFrame({ part, label, children }: { part: RowPart<unknown>; label: string; children: ReactNode }) {
+  const t = usePrintTexts();
+  return (
+    <div data-print-part="row-part">
+      {part.continued && (
+        <div className={pc("partContinued")} style={{ height: PART_CONTINUED_HEIGHT }}>
+          {`${label} ${t("print_day_continued")}`}
+        </div>
+      )}
+      <div className={pc("partWindow")} style={{ height: part.bottom - part.top }}>
+        <div style={{ position: "absolute", top: -part.top, left: 0, right: 0 }}>{children}</div>
+      </div>
+      {part.continues && <div className={pc("partEdge")} style={{ height: PART_EDGE_HEIGHT }} />}
+    </div>
+  );
+}
+
+/** The row a part belongs to, named for its continuation line: the scene, or the costume of a box. */
+export function partLabel(t: Translate, row: PrintRow | OverviewRow): string {
+  switch (row.kind) {
+    case "scene":
+      return "sw" in row
+        ? `${t("overview_col_scene")} ${printedSceneNumber(row.sw.scene, true)}`
+        : `${t("continuity_col_scene")} ${printedSceneNumber(row.scene.scene, false)}`;
+    case "costume-box":
+    case "top-box":
+      return row.run?.costume.name ?? "";
+    default:
+      return "";
+  }
+}
+
+/** A part as a row of a page's table: the whole row in a table of the same columns, seen through the part. */
+function TablePart<R extends PrintRow | OverviewRow>({
+  part,
+  widths,
+  children,
+}: {
+  part: RowPart<R>;
+  widths: readonly number[];
+  children: ReactNode;
+}) {
+  const t = usePrintTexts();
+  return (
+    <tr className={pc("unbroken")}>
+      <td colSpan={widths.length} className={pc("wholeCell")}>
+        <PartFrame part={part} label={partLabel(t, part.row)}>
+          <table className={pc("table")}>
+            <PrintColGroup widths={widths} />
+            <tbody>{children}</tbody>
+          </table>
+        </PartFrame>
+      </td>
+    </tr>
+  );
+}
+
+export function PrintRows({
+  rows,
+  variant,
+  widths,
+}: {
+  rows: readonly PageRow<PrintRow>[];
+  variant: RowVariant;
+  /** The table's columns, for the parts of rows higher than a page. */
+  widths: readonly number[];
+}) {
   return (
     <>
       {rows.map((row, index) => (
         <Fragment key={index}>
-          <PrintRow row={row} variant={variant} />
+          {isPart(row) ? (
+            <TablePart part={row} widths={widths}>
+              <PrintRow row={row.row} variant={variant} />
+            </TablePart>
+          ) : (
+            <PrintRow row={row} variant={variant} />
+          )}
         </Fragment>
       ))}
     </>
@@ -205,7 +306,14 @@ export function OverviewPrintRow({ sw, locationsById, detailsById }: OverviewPri
   );
 }
 
-export function OverviewRowView({ row }: { row: OverviewRow }): ReactNode {
+export function OverviewRowView({ row }: { row: PageRow<OverviewRow> }): ReactNode {
+  if (isPart(row)) {
+    return (
+      <TablePart part={row} widths={OVERVIEW_COLUMN_WIDTHS}>
+        <OverviewRowView row={row.row} />
+      </TablePart>
+    );
+  }
   switch (row.kind) {
     case "day-header":
       return <PrintDayHeaderRow colSpan={3} storyDay={row.storyDay} />;

@@ -81,7 +81,8 @@ export const printStyles = {
   withCostume: { fontSize: "8pt", color: "#444444" },
   notes: { whiteSpace: "pre-wrap" },
   boxCell: { padding: "4px 0", border: "none" },
-  costumeBox: { ...photoBox, ...unbrokenRule, alignItems: "stretch", justifyContent: "flex-start" },
+  // At least the 7.5 cm of a photo; a longer description makes the box grow rather than be cut.
+  costumeBox: { ...photoBox, ...unbrokenRule, height: "auto", minHeight: "7.5cm", alignItems: "stretch", justifyContent: "flex-start" },
   costumeBoxInfo: {
     width: "38%",
     padding: "10px 12px",
@@ -90,7 +91,7 @@ export const printStyles = {
     flexDirection: "column",
     gap: 4,
     boxSizing: "border-box",
-    overflow: "hidden",
+    overflowWrap: "anywhere",
   },
   costumeName: { fontSize: "10.5pt", fontWeight: 700 },
   costumeDescription: { fontSize: "8.5pt", color: "#333333" },
@@ -100,6 +101,24 @@ export const printStyles = {
   overviewPrincipals: { fontWeight: 600 },
   overviewOthers: { color: "#666666" },
   overviewOthersBelow: { marginTop: 2 },
+  // A cell across the whole table that draws a block of its own (a top box, a part of a tall row).
+  wholeCell: { padding: 0, border: "none" },
+  partContinued: {
+    boxSizing: "border-box",
+    padding: "0 8px",
+    lineHeight: "17px",
+    fontSize: "7.5pt",
+    fontStyle: "italic",
+    color: "#666666",
+    background: "#f5f5f5",
+    border: "0.5px solid #cccccc",
+    borderBottom: "none",
+    whiteSpace: "nowrap",
+    overflow: "hidden",
+    textOverflow: "ellipsis",
+  },
+  partEdge: { boxSizing: "border-box", borderTop: "1.5px dashed #999999" },
+  partWindow: { overflow: "hidden", position: "relative" },
 } satisfies Record<string, CSSProperties>;
 
 export type PrintStyle = keyof typeof printStyles;
@@ -124,10 +143,15 @@ function declarations(style: CSSProperties): string {
     .join(" ");
 }
 
-/** The stylesheet of the `qp-` classes. */
-export const PRINT_CSS = Object.entries(printStyles)
-  .map(([name, style]) => `.qp-${name} { ${declarations(style)} }`)
-  .join("\n");
+/**
+ * The stylesheet of the `qp-` classes. A print layout lets everything inside
+ * it overflow (the global print rules), except the window of a part of a tall
+ * row, which must show only its slice.
+ */
+export const PRINT_CSS = [
+  ...Object.entries(printStyles).map(([name, style]) => `.qp-${name} { ${declarations(style)} }`),
+  "@media print { .print-layout .qp-partWindow { overflow: hidden !important; } }",
+].join("\n");
 
 /** The root of every document: its own colours, printed with their backgrounds. */
 export const documentRoot: CSSProperties = {

@@ -2,7 +2,8 @@
 // widths and fonts of the pages: all rows in one hidden table of the pages'
 // width and columns, laid out in a single pass, every row's height read after
 // it. Rows in one table share their borders as they do on a page, and one
-// table lays out far faster than a table per row.
+// table lays out far faster than a table per row. A row high enough to need
+// more than a page also gives the places between its lines, where it may be cut.
 
 import { useEffect, useRef } from "react";
 import {
@@ -17,8 +18,9 @@ import {
 import { OverviewRowView, PrintColGroup, PrintRow as PrintRowView, type RowVariant } from "./print-rows";
 import { PrintScope } from "./print-scope";
 import { documentRoot, pc } from "./print-styles";
+import { CUT_ROWS_FROM_HEIGHT, lineCuts, type RowCuts } from "./row-parts";
 
-type OnMeasured = (heights: number[]) => void;
+type OnMeasured = (heights: number[], cuts: RowCuts) => void;
 
 /**
  * Calls `measure` with the container on the first animation frame after
@@ -39,10 +41,14 @@ function useMeasureOnce(onMeasured: OnMeasured, width: number) {
         const element = container.current;
         if (cancelled || done.current || !element) return;
         done.current = true;
-        // Heights in the page's own pixels, whatever zoom the interface has.
-        const scale = element.getBoundingClientRect().width / width || 1;
-        const heights = Array.from(element.children, (block) => Math.ceil(block.getBoundingClientRect().height / scale - 0.01));
-        callback.current(heights);
+        const scale = measuredScale(element, width);
+        const blocks = Array.from(element.children);
+        const heights = blocks.map((block) => Math.ceil(block.getBoundingClientRect().height / scale - 0.01));
+        const cuts = new Map<number, number[]>();
+        heights.forEach((height, index) => {
+          if (height >= CUT_ROWS_FROM_HEIGHT) cuts.set(index, lineCuts(blocks[index], scale));
+        });
+        callback.current(heights, cuts);
       });
     });
     return () => {
@@ -54,7 +60,17 @@ function useMeasureOnce(onMeasured: OnMeasured, width: number) {
   return container;
 }
 
-const hiddenContainer = (width: number) =>
+/**
+ * The drawn size of one page pixel, whatever zoom the interface has: from the
+ * measuring box, whose width is set exactly (a table's own width may differ by
+ * a fraction of a pixel, which adds up over a row higher than a page).
+ */
+export function measuredScale(inside: Element, width: number): number {
+  const box = inside.closest("[data-print-measurer]") ?? inside;
+  return box.getBoundingClientRect().width / width || 1;
+}
+
+export const hiddenContainer = (width: number) =>
   ({
     ...documentRoot,
     position: "absolute",

@@ -5,8 +5,16 @@
 
 import { type RefObject, useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { afterMeasured, type CaptureMode, type CapturePhase, captureReducer, IDLE, type PaginateChar } from "./capture-reducer";
+import {
+  afterMeasured,
+  type CaptureMode,
+  type CapturePhase,
+  captureReducer,
+  IDLE,
+  type PaginateChar,
+} from "./capture-reducer";
 import { joinPath, uniqueFileName } from "./file-names";
+import type { RowCuts } from "./row-parts";
 import { afterNextPaint, MAX_PDF_BYTES, PdfTooLargeError, writePdf } from "./pdf-writer";
 
 export interface PdfCaptureOptions<P> {
@@ -58,12 +66,12 @@ export function usePdfCapture<P extends { totalPages: number }>(options: PdfCapt
   }, [options.enabled, phase.tag]);
 
   const onMeasured = useCallback(
-    (heights: number[]) => {
+    (heights: number[], cuts: RowCuts) => {
       const current = phaseRef.current;
       if (current.tag !== "measuring") return;
       const { mode, charCount, paginateChar } = latest.current;
       try {
-        const step = afterMeasured(mode, current.charIndex, charCount, heights, accumulated.current, paginateChar);
+        const step = afterMeasured(mode, current.charIndex, charCount, heights, accumulated.current, paginateChar, cuts);
         accumulated.current = step.accumulated;
         dispatch(step.action);
       } catch (error) {

@@ -10,7 +10,9 @@ import { useExportTarget } from "../print/export-target";
 import { overviewFileName } from "../print/file-names";
 import { OverviewPdfExport } from "../print/overview-pdf-export";
 import { byId } from "../print/page-model";
+import { queryKeys } from "../shell/api/query-keys";
 import { useAllLocationDetails, useLocations, useProjectOverview } from "../shell/api/read-hooks";
+import { useSettleThenRefresh } from "../shell/app/use-settled-reads";
 import type { SceneWithCharacters, StoryDay, StoryDayOverview } from "../shell/api/types";
 import { Badge } from "../shell/kit/badge";
 import { Button } from "../shell/kit/button";
@@ -33,10 +35,8 @@ import { useVirtualRows, VirtualRows } from "./virtual-rows";
  */
 export const OVERVIEW_GRID_COLUMNS = "minmax(0,15fr) minmax(0,20fr) minmax(0,30fr) minmax(0,35fr)";
 
-/** What the export is handed: the days and unassigned scenes as filtered on screen, and the file. */
+/** The file an export writes; it takes the days and scenes as the screen shows them when it starts. */
 interface OverviewExport {
-  storyDays: readonly StoryDayOverview[];
-  unassignedScenes: readonly SceneWithCharacters[];
   destination: string;
 }
 
@@ -67,6 +67,7 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const [running, setRunning] = useState<OverviewExport | null>(null);
   const target = useExportTarget();
+  const settleThenRefresh = useSettleThenRefresh();
 
   const overview = overviewQuery.data;
   const episodes = useMemo(
@@ -106,9 +107,12 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
   const empty = days.length === 0 && unassigned.length === 0;
 
   const startOverviewExport = async () => {
-    const content = { storyDays: days, unassignedScenes: unassigned };
     const destination = await target.choose({ kind: "file", proposedName: overviewFileName() });
-    if (destination !== null) setRunning({ ...content, destination });
+    if (destination === null) return;
+    // An edit made a moment ago lands, and the overview is read again if it changed, before the
+    // export takes what the screen shows.
+    await settleThenRefresh([queryKeys.projectOverview, queryKeys.locations, queryKeys.allLocationDetails]);
+    setRunning({ destination });
   };
 
   const renderLine = (index: number) => {
@@ -175,8 +179,8 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
       </div>
       {running && (
         <OverviewPdfExport
-          storyDays={running.storyDays}
-          unassignedScenes={running.unassignedScenes}
+          storyDays={days}
+          unassignedScenes={unassigned}
           locationsById={locationsById}
           detailsById={detailsById}
           destination={running.destination}

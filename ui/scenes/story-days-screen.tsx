@@ -37,13 +37,20 @@ export function StoryDaysScreen() {
   const deleteDay = useDeleteStoryDay();
 
   const [editing, setEditing] = useState<Editing>(null);
+  // The day as it was when its form opened: a day deleted meanwhile keeps its card and form, so
+  // that a save that fails with "Not found" leaves what was typed on screen.
+  const [editedDay, setEditedDay] = useState<StoryDay | null>(null);
   const [formError, setFormError] = useState<string | null>(null);
   const [toDelete, setToDelete] = useState<StoryDay | null>(null);
   const [deleteNumber, setDeleteNumber] = useState(0);
   const [deleteError, setDeleteError] = useState<string | null>(null);
   const deleting = useRef(false);
 
-  const days = useMemo(() => sortDaysByNumber(daysQuery.data ?? []), [daysQuery.data]);
+  const days = useMemo(() => {
+    const stored = daysQuery.data ?? [];
+    const gone = editedDay !== null && editing === editedDay.id && !stored.some((day) => day.id === editedDay.id);
+    return sortDaysByNumber(gone ? [...stored, editedDay] : stored);
+  }, [daysQuery.data, editing, editedDay]);
   const scenesByDay = useMemo(() => {
     const map = new Map<number, Scene[]>();
     for (const scene of scenes) {
@@ -69,9 +76,10 @@ export function StoryDaysScreen() {
   }
 
   const nextDayNumber = nextStoryDayNumber(days);
-  const open = (which: Editing) => {
+  const open = (which: Editing, day: StoryDay | null = null) => {
     setFormError(null);
     setEditing(which);
+    setEditedDay(day);
   };
   const save = (input: StoryDayInput) => {
     setFormError(null);
@@ -131,12 +139,12 @@ export function StoryDaysScreen() {
               tabIndex={0}
               aria-label={t("scenes_day_header", { number: day.day_number })}
               data-testid="story-day-card"
-              onClick={() => !isEditing && open(day.id)}
+              onClick={() => !isEditing && open(day.id, day)}
               onKeyDown={(event: KeyboardEvent) => {
                 // Only keys on the card itself; keys typed into its form are the form's.
                 if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
                 event.preventDefault();
-                if (!isEditing) open(day.id);
+                if (!isEditing) open(day.id, day);
               }}
               className={cn(
                 "grid gap-2 rounded-lg border bg-surface p-4 text-left outline-none focus-visible:ring-3 focus-visible:ring-ring/50",

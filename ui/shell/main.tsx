@@ -5,6 +5,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
 import { mutationsInFlight, settlePendingWrites } from "./app/pending-writes";
+import { ConnectionLostNotice } from "./connection-lost-notice";
 import { ThemeProvider } from "./theme";
 
 // No options of its own: the rest of the interface relies on TanStack's
@@ -20,6 +21,7 @@ createRoot(document.getElementById("root")!).render(
     <QueryClientProvider client={queryClient}>
       <ThemeProvider>
         <App />
+        <ConnectionLostNotice />
       </ThemeProvider>
     </QueryClientProvider>
   </StrictMode>,

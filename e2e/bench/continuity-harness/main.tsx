@@ -17,6 +17,7 @@ import type {
   LocationDetail,
 } from "../../../ui/shell/api/types";
 import type { PrintRow } from "../../../ui/print/page-model";
+import type { RowCuts } from "../../../ui/print/row-parts";
 
 export interface DocumentInput {
   continuity: CharacterContinuity;
@@ -45,9 +46,13 @@ export interface LayoutResult {
 const measureRoot = createRoot(document.getElementById("measure")!);
 const pagesRoot = createRoot(document.getElementById("pages")!);
 
-function measure(rows: PrintRow[], variant: "list" | "costume"): Promise<number[]> {
+function measure(rows: PrintRow[], variant: "list" | "costume"): Promise<{ heights: number[]; cuts: RowCuts }> {
   return new Promise((resolve) => {
-    flushSync(() => measureRoot.render(<RowMeasurer key={Math.random()} rows={rows} variant={variant} onMeasured={resolve} />));
+    flushSync(() =>
+      measureRoot.render(
+        <RowMeasurer key={Math.random()} rows={rows} variant={variant} onMeasured={(heights, cuts) => resolve({ heights, cuts })} />,
+      ),
+    );
   });
 }
 
@@ -69,13 +74,13 @@ async function layOut(input: LayoutInput): Promise<LayoutResult> {
   for (let i = 0; i < documents.length; i++) {
     const rows = input.kind === "list" ? continuityListRows(documents[i]) : costumeSheetRows(documents[i]);
     const started = performance.now();
-    const heights = await measure(rows, input.kind === "list" ? "list" : "costume");
+    const { heights, cuts } = await measure(rows, input.kind === "list" ? "list" : "costume");
     result.measureMs.push(performance.now() - started);
     const paginated = performance.now();
     const pages =
       input.kind === "list"
-        ? paginateContinuityList(documents, i, heights, pagesSoFar + 1)
-        : paginateCostumeSheet(documents, i, heights, pagesSoFar + 1);
+        ? paginateContinuityList(documents, i, heights, pagesSoFar + 1, undefined, cuts)
+        : paginateCostumeSheet(documents, i, heights, pagesSoFar + 1, undefined, cuts);
     result.paginateMs.push(performance.now() - paginated);
     result.rowCounts.push(rows.length);
     lists.push(pages);

@@ -23,6 +23,8 @@ function loopbackHost(response?: { status: number; statusText?: string; body: st
     alert: vi.fn<LoopbackHost["alert"]>(),
     print: vi.fn(),
     zoomTarget: { style: { zoom: "" } },
+    replaceQuestion: (name: string, folder: string) => `Replace ${name} in ${folder}?`,
+    connection: { lost: vi.fn(), restored: vi.fn() },
   };
   return host;
 }
@@ -65,6 +67,25 @@ describe("loopback shell: commands", () => {
     const host = loopbackHost();
     host.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
     await expect(createLoopbackShell(host, "t").invoke("list_scenes", {})).rejects.toThrow("Failed to fetch");
+  });
+});
+
+describe("loopback shell: the connection to the front", () => {
+  // A front that stopped answers nothing; one started again refuses the old token with 403.
+  it.each([
+    ["a front that is gone", "network", "lost"],
+    ["a front started again with a new token", { status: 403, statusText: "Forbidden", body: '"forbidden: missing or wrong token"' }, "lost"],
+    ["an answer", { status: 200, body: "[]" }, "restored"],
+    ["a command's error", { status: 400, body: '"Not found"' }, "restored"],
+    ["an answer from something else", { status: 502, statusText: "Bad Gateway", body: "" }, "neither"],
+  ] as const)("%s", async (_label, response, expected) => {
+    const host = loopbackHost(response === "network" ? undefined : response);
+    if (response === "network") host.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    await createLoopbackShell(host, "t")
+      .invoke("list_scenes", {})
+      .catch(() => undefined);
+    expect(host.connection.lost).toHaveBeenCalledTimes(expected === "lost" ? 1 : 0);
+    expect(host.connection.restored).toHaveBeenCalledTimes(expected === "restored" ? 1 : 0);
   });
 });
 
@@ -129,16 +150,44 @@ describe("loopback shell: dialogs, zoom, print", () => {
     ["a typed path", "/home/me/film.db", "/home/me/film.db"],
     ["cancel", null, null],
     ["an empty answer", "", null],
-  ])("open and save dialogs answer %s", async (_label, answer, expected) => {
+  ])("the open dialog answers %s", async (_label, answer, expected) => {
     const host = loopbackHost();
     host.prompt.mockReturnValue(answer);
-    const shell = createLoopbackShell(host, "t");
-    await expect(shell.openDialog({ title: "Open Project", defaultPath: "/home/me" })).resolves.toBe(expected);
-    await expect(shell.saveDialog({ title: "Save PDF" })).resolves.toBe(expected);
-    expect(host.prompt.mock.calls).toEqual([
-      ["Open Project", "/home/me"],
-      ["Save PDF", ""],
-    ]);
+    await expect(createLoopbackShell(host, "t").openDialog({ title: "Open Project", defaultPath: "/home/me" })).resolves.toBe(
+      expected,
+    );
+    expect(host.prompt).toHaveBeenCalledWith("Open Project", "/home/me");
+  });
+
+  // The prompt stands for the desktop's save dialog: the front completes the typed name with the
+  // filter's extension and says whether a file is there, which is replaced only when confirmed.
+  it.each([
+    ["a new file", "/out/list", { path: "/out/list.pdf", replaces: false }, undefined, "/out/list.pdf"],
+    ["a file that is there, replaced", "/out/list", { path: "/out/list.pdf", replaces: true }, true, "/out/list.pdf"],
+    ["a file that is there, kept", "/out/list.pdf", { path: "/out/list.pdf", replaces: true }, false, null],
+    ["a file in the root", "/list", { path: "/list.pdf", replaces: true }, true, "/list.pdf"],
+  ])("the save dialog: %s", async (_label, typed, target, confirmed, expected) => {
+    const host = loopbackHost({ status: 200, body: JSON.stringify(target) });
+    host.prompt.mockReturnValue(typed);
+    host.confirm.mockReturnValue(confirmed ?? false);
+    const filters = [{ name: "PDF", extensions: ["pdf"] }];
+    await expect(createLoopbackShell(host, "tok").saveDialog({ title: "Save PDF", filters, defaultPath: "/out/a.pdf" })).resolves.toBe(
+      expected,
+    );
+    const [url, init] = host.fetch.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe("/dialog/save-target");
+    expect((init.headers as Record<string, string>)["X-Quillory-Token"]).toBe("tok");
+    expect(JSON.parse(init.body as string)).toEqual({ path: typed, extensions: ["pdf"] });
+    const folder = target.path === "/list.pdf" ? "/" : "/out";
+    const name = target.path.slice(target.path.lastIndexOf("/") + 1);
+    expect(host.confirm.mock.calls).toEqual(confirmed === undefined ? [] : [[`Save PDF\n\nReplace ${name} in ${folder}?`]]);
+  });
+
+  it("a cancelled save prompt asks the front nothing", async () => {
+    const host = loopbackHost();
+    host.prompt.mockReturnValue(null);
+    await expect(createLoopbackShell(host, "t").saveDialog({ title: "Save PDF" })).resolves.toBeNull();
+    expect(host.fetch).not.toHaveBeenCalled();
   });
 
   it("shows an ok message as an alert and a question as a confirm", async () => {

@@ -2,6 +2,9 @@
 // desktop window the host is the WebKitGTK message handler; in a plain browser it
 // is the loopback front, so the same build runs under end-to-end tests.
 
+import { texts } from "../i18n";
+import { connection } from "./connection";
+
 export interface FileFilter {
   name: string;
   extensions: string[];
@@ -120,26 +123,61 @@ export interface LoopbackHost {
   print(): void;
   /** The element whose CSS zoom stands in for the web view's zoom. */
   zoomTarget: { style: { zoom: string } };
+  /** The question before a save replaces a file, in the interface's language. */
+  replaceQuestion(name: string, folder: string): string;
+  /** Told when the front stops answering this page (gone, or started again with a new token) and when it answers again. */
+  connection?: { lost(): void; restored(): void };
+}
+
+/** What the front makes of a path typed into the save prompt. */
+interface SaveTarget {
+  path: string;
+  replaces: boolean;
 }
 
 export function createLoopbackShell(host: LoopbackHost, token: string): Shell {
   const dialogText = (title: string, message: string) => (title ? `${title}\n\n${message}` : message);
-  return {
-    invoke: async <T>(cmd: string, args: Record<string, unknown>) => {
-      const response = await host.fetch(`/invoke/${encodeURIComponent(cmd)}`, {
+  const post = async <T>(url: string, args: object): Promise<T> => {
+    let response: Response;
+    try {
+      response = await host.fetch(url, {
         method: "POST",
         headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
         body: JSON.stringify(args),
       });
-      const text = await response.text();
-      if (response.status === 200) return (text === "" ? null : JSON.parse(text)) as T;
-      // 400 carries the command's error value, 404 a text naming the unknown
-      // command; anything else (a bad token, a server that is not ours) has no
-      // error value of its own, so it is described by its status.
-      throw parseJson(text) ?? `${response.status} ${response.statusText}`.trim();
-    },
+    } catch (error) {
+      // Nothing answers at the address: the front has stopped.
+      host.connection?.lost();
+      throw error;
+    }
+    const text = await response.text();
+    // A front started again has a new token and refuses this page's.
+    if (response.status === 403) host.connection?.lost();
+    else if (response.status === 200 || response.status === 400 || response.status === 404) host.connection?.restored();
+    if (response.status === 200) return (text === "" ? null : JSON.parse(text)) as T;
+    // 400 carries the command's error value, 404 a text naming the unknown
+    // command; anything else (a bad token, a server that is not ours) has no
+    // error value of its own, so it is described by its status.
+    throw parseJson(text) ?? `${response.status} ${response.statusText}`.trim();
+  };
+  return {
+    invoke: <T>(cmd: string, args: Record<string, unknown>) => post<T>(`/invoke/${encodeURIComponent(cmd)}`, args),
     openDialog: async (options) => asPath(host.prompt(options.title, options.defaultPath ?? "")),
-    saveDialog: async (options) => asPath(host.prompt(options.title, options.defaultPath ?? "")),
+    // As the desktop's save dialog: a name typed without the extension of the only filter gets it,
+    // and a file that is there already is replaced only when the user says so.
+    saveDialog: async (options) => {
+      const typed = asPath(host.prompt(options.title, options.defaultPath ?? ""));
+      if (typed === null) return null;
+      const filters = options.filters ?? [];
+      const target = await post<SaveTarget>("/dialog/save-target", {
+        path: typed,
+        extensions: filters.length === 1 ? filters[0].extensions : [],
+      });
+      if (!target.replaces) return target.path;
+      const cut = target.path.lastIndexOf("/");
+      const question = host.replaceQuestion(target.path.slice(cut + 1), cut > 0 ? target.path.slice(0, cut) : "/");
+      return host.confirm(dialogText(options.title, question)) ? target.path : null;
+    },
     message: async (options) => {
       const text = dialogText(options.title, options.message);
       if ((options.buttons ?? "ok") === "ok") {
@@ -216,6 +254,8 @@ function detectShell(): Shell {
       alert: (message) => window.alert(message),
       print: () => window.print(),
       zoomTarget: document.documentElement,
+      replaceQuestion: (name, folder) => texts.t("dialog_replace_file", { name, folder }),
+      connection,
     },
     token,
   );

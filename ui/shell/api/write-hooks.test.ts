@@ -168,16 +168,21 @@ describe("write hooks and the invalidation table", () => {
     expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual(keys);
   });
 
-  it("invalidates nothing and does not retry when the write fails", async () => {
+  // A failed delete may leave a record on screen that is gone ("Not found"): it refreshes the reads
+  // it names. A failed save whose form closes when its record leaves the list refreshes nothing, so
+  // the form keeps what was typed beside its error.
+  it.each([
+    ["useDeleteLocation", 3, [["locations"], ["locationDetails", "all"], ["scenes"]]],
+    ["useUpsertStoryDay", { id: 3, day_number: 2 }, [["storyDays"]]],
+    ["useUpdateScene", { id: 4, scene_number: "1" }, []],
+  ] as const)("a failed %s is not retried and refreshes %j", async (hook, vars, keys) => {
     const client = new QueryClient();
     const invalidate = vi.spyOn(client, "invalidateQueries");
-    invokeMock.mockRejectedValue("Database error: FOREIGN KEY constraint failed");
+    invokeMock.mockRejectedValue("Not found");
 
-    await expect(runWrite(client, "useDeleteStoryDay", 3, undefined)).rejects.toBe(
-      "Database error: FOREIGN KEY constraint failed",
-    );
+    await expect(runWrite(client, hook, vars, undefined)).rejects.toBe("Not found");
     expect(invokeMock).toHaveBeenCalledOnce();
-    expect(invalidate).not.toHaveBeenCalled();
+    expect(invalidate.mock.calls.map(([filters]) => filters?.queryKey)).toEqual(keys);
   });
 
   it("invalidating characters marks the principals, extras and all-characters reads stale", async () => {
@@ -195,7 +200,7 @@ describe("write hooks and the invalidation table", () => {
     expect(stale).toEqual([["characters", "principals"], ["characters", "extras"], ["characters", "all"]]);
   });
 
-  it("shows new project settings at once and keeps them after a failed write", async () => {
+  it("shows new project settings at once; after a failed write the next read shows the stored record", async () => {
     const client = new QueryClient();
     const stored = { ...settings, continuity_print_mode: "both" };
     client.setQueryData(["projectSettings"], stored);
@@ -206,6 +211,6 @@ describe("write hooks and the invalidation table", () => {
     await vi.waitFor(() => expect(client.getQueryData(["projectSettings"])).toEqual(settings));
     fail("Database error: disk I/O error");
     await expect(write).rejects.toBe("Database error: disk I/O error");
-    expect(client.getQueryData(["projectSettings"])).toEqual(settings);
+    expect(client.getQueryState(["projectSettings"])?.isInvalidated).toBe(true);
   });
 });

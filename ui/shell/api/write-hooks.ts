@@ -1,6 +1,6 @@
 // Writes and the cache invalidation table. Each hook is one row of
 // `invalidationTable`: what it calls and which cached reads it marks stale after
-// a success. A failed write invalidates nothing and is never retried.
+// a success (and after a failure, for the rows that say so). A failed write is never retried.
 
 import {
   type MutationOptions,
@@ -45,6 +45,13 @@ export interface WriteEntry<V, R, P> {
   invalidates: (vars: V, param: P) => QueryKey[];
   /** Written into the cache before the call, so that every view changes at once. */
   optimistic?: (vars: V) => { key: QueryKey; data: unknown };
+  /**
+   * A failure refreshes the reads as well: a delete that fails ("Not found") leaves a record on
+   * screen that may be gone; a form that stays open on its record's failure does not need the
+   * list to hold that record. Writes whose forms close when their record leaves the list keep the
+   * list as it is, so that what was typed stays on screen with the error.
+   */
+  refreshOnFailure?: boolean;
 }
 
 const entry = <V, R, P = void>(e: WriteEntry<V, R, P>) => e;
@@ -81,6 +88,7 @@ export const invalidationTable = {
   useDeleteScene: entry({
     call: (id: number) => deleteScene(id),
     invalidates: () => [queryKeys.scenes, queryKeys.locations, queryKeys.allLocationDetails],
+    refreshOnFailure: true,
   }),
   useReorderScenes: entry({
     call: (ids: number[]) => reorderScenes(ids),
@@ -89,10 +97,12 @@ export const invalidationTable = {
   useUpsertStoryDay: entry({
     call: (input: StoryDayInput) => upsertStoryDay(input),
     invalidates: () => [queryKeys.storyDays],
+    refreshOnFailure: true,
   }),
   useDeleteStoryDay: entry({
     call: (id: number) => deleteStoryDay(id),
     invalidates: () => [queryKeys.storyDays, queryKeys.scenes],
+    refreshOnFailure: true,
   }),
   useCreateLocation: entry({
     call: ({ name, notes }: { name: string; notes?: string | null }) => createLocation(name, notes),
@@ -106,6 +116,7 @@ export const invalidationTable = {
   useDeleteLocation: entry({
     call: (id: number) => deleteLocation(id),
     invalidates: () => [queryKeys.locations, queryKeys.allLocationDetails, queryKeys.scenes],
+    refreshOnFailure: true,
   }),
   useCreateLocationDetail: entry({
     call: ({ locationId, name }: { locationId: number; name: string }) => createLocationDetail(locationId, name),
@@ -119,6 +130,7 @@ export const invalidationTable = {
   useDeleteLocationDetail: entry({
     call: ({ id }: { id: number; locationId: number }) => deleteLocationDetail(id),
     invalidates: () => [queryKeys.allLocationDetails, queryKeys.scenes],
+    refreshOnFailure: true,
   }),
   useSetProjectSettings: entry({
     call: (settings: ProjectSettings) => setProjectSettings(settings),
@@ -141,6 +153,7 @@ export const invalidationTable = {
   useDeleteCharacter: entry({
     call: (id: number) => deleteCharacter(id),
     invalidates: () => [queryKeys.characters],
+    refreshOnFailure: true,
   }),
   useUpdateActorNotes: entry({
     call: ({ sceneId, actorNotes }: { sceneId: number; actorNotes: string | null }, characterId: number) =>
@@ -157,6 +170,7 @@ export const invalidationTable = {
       queryKeys.characterCostumes(characterId),
       queryKeys.characterSceneCostumes(characterId),
     ],
+    refreshOnFailure: true,
   }),
   useSetSceneCharacterCostume: entry({
     call: ({ sceneId, costumeId }: SceneCostume, _characterId: number) => setSceneCharacterCostume(sceneId, costumeId),
@@ -203,6 +217,13 @@ export function writeOptions<V, R, P>(
         }
       : undefined,
     onSuccess: (_data, vars) => invalidateKeys(queryClient, write.invalidates(vars, param)),
+    // After a failure the screen may be stale all the same: the record was gone already ("Not
+    // found"), or an optimistic value went into the cache. The caller hears of the failure at once;
+    // the reads follow (a read that fails in turn is retried, which must not hold the message back).
+    onError:
+      write.refreshOnFailure || write.optimistic
+        ? (_error, vars) => void invalidateKeys(queryClient, write.invalidates(vars, param))
+        : undefined,
   };
 }
 

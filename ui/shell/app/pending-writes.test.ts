@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
-import { type InFlight, registerFlush, settlePendingWrites } from "./pending-writes";
+import { MutationObserver, QueryClient, QueryObserver } from "@tanstack/react-query";
+import { describe, expect, it, vi } from "vitest";
+import { type InFlight, registerFlush, settlePendingWrites, settleThenRefresh } from "./pending-writes";
 
 function counter(start: number): InFlight & { set(n: number): void } {
   let n = start;
@@ -48,5 +49,52 @@ describe("settlePendingWrites", () => {
     off();
     await settlePendingWrites(counter(0));
     expect(runs).toBe(0);
+  });
+});
+
+describe("settleThenRefresh", () => {
+  // A note typed a moment ago: its write is under way and will mark the continuity stale, which a
+  // screen reads. The print must show what the write stored.
+  it("waits for a held edit and the write it starts, then reads again what the document shows", async () => {
+    const client = new QueryClient();
+    let stored = "old note";
+    const read = vi.fn(async () => stored);
+    const watcher = new QueryObserver(client, { queryKey: ["continuity", 7], queryFn: read });
+    const stop = watcher.subscribe(() => undefined);
+    await vi.waitFor(() => expect(client.getQueryData(["continuity", 7])).toBe("old note"));
+
+    // The continuity's answer that arrives while the write is under way still holds the old note;
+    // only a read after the write can be trusted.
+    const write = new MutationObserver(client, {
+      mutationFn: async (note: string) => {
+        await new Promise((r) => setTimeout(r, 20));
+        stored = note;
+      },
+    });
+    const off = registerFlush(async () => void write.mutate("new note"));
+    await settleThenRefresh(client, [["continuity", 7]]);
+    expect(client.getQueryData(["continuity", 7])).toBe("new note");
+    off();
+    stop();
+  });
+
+  it("with nothing pending reads nothing again; a stale read that no screen shows is read, one in flight joined", async () => {
+    const client = new QueryClient();
+    const fresh = vi.fn(async () => "fresh");
+    const stale = vi.fn(async () => "stale");
+    await client.fetchQuery({ queryKey: ["fresh"], queryFn: fresh });
+    await client.fetchQuery({ queryKey: ["stale"], queryFn: stale });
+    await settleThenRefresh(client, [["fresh"], ["stale"]]);
+    expect([fresh.mock.calls.length, stale.mock.calls.length]).toEqual([1, 1]);
+
+    await client.invalidateQueries({ queryKey: ["stale"], refetchType: "none" });
+    let answer: (value: string) => void = () => undefined;
+    const slow = vi.fn(() => new Promise<string>((resolve) => (answer = resolve)));
+    const loading = client.fetchQuery({ queryKey: ["loading"], queryFn: slow });
+    const settled = settleThenRefresh(client, [["fresh"], ["stale"], ["loading"]]);
+    answer("loaded");
+    await Promise.all([settled, loading]);
+    expect([fresh.mock.calls.length, stale.mock.calls.length, slow.mock.calls.length]).toEqual([1, 2, 1]);
+    expect(client.getQueryData(["loading"])).toBe("loaded");
   });
 });

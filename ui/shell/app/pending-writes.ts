@@ -2,6 +2,9 @@
 // project goes away: a cell still being edited, rows waiting in a save queue,
 // a command on its way. Whoever holds such writes registers a flush; closing
 // the project or the window awaits every flush, then every write in flight.
+// Prints and exports wait the same way before they lay a document out.
+
+import type { QueryClient, QueryKey } from "@tanstack/react-query";
 
 export type Flush = () => Promise<void>;
 
@@ -53,4 +56,35 @@ export function mutationsInFlight(queryClient: {
     count: () => queryClient.isMutating(),
     subscribe: (onChange) => queryClient.getMutationCache().subscribe(onChange),
   };
+}
+
+/**
+ * What a print or an export waits for before it lays its document out: the
+ * screens' held edits and every write in flight (a note typed a moment ago),
+ * then fresh reads under `keys`. When writes were under way, those reads are
+ * read again once they have landed (a read answered meanwhile may predate
+ * them); otherwise only the reads a write marked stale, and a read already in
+ * flight is joined: with nothing pending this costs no round trip.
+ */
+export async function settleThenRefresh(queryClient: QueryClient, keys: readonly QueryKey[]): Promise<void> {
+  // Writes under way now, or started by a flush of held edits.
+  let again = queryClient.isMutating() > 0;
+  const stop = queryClient.getMutationCache().subscribe((event) => {
+    if (event.type === "added") again = true;
+  });
+  try {
+    await settlePendingWrites(mutationsInFlight(queryClient));
+  } finally {
+    stop();
+  }
+  await Promise.all(
+    keys.map((queryKey) =>
+      again
+        ? queryClient.refetchQueries({ queryKey }, { cancelRefetch: true })
+        : queryClient.refetchQueries(
+            { queryKey, predicate: (query) => query.state.isInvalidated || query.state.fetchStatus === "fetching" },
+            { cancelRefetch: false },
+          ),
+    ),
+  );
 }

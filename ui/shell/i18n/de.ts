@@ -12,6 +12,10 @@ export const de: Record<TextKey, string> = {
   close_project: "Projekt schließen",
   error_loading_data: "Die Daten konnten nicht geladen werden.",
   startup_settings_failed: "Die Anwendungseinstellungen konnten nicht gelesen werden: {{error}}",
+  dialog_replace_file: "Eine Datei namens „{{name}}“ existiert bereits in „{{folder}}“. Möchten Sie sie ersetzen?",
+  connection_lost_title: "Die Verbindung zu Quillory ist unterbrochen.",
+  connection_lost_body:
+    "Der Server von Quillory wurde beendet oder neu gestartet. Starten Sie quillory-serve, falls er nicht läuft, und öffnen Sie dann die neue Adresse, die er ausgegeben hat (http://127.0.0.1:…/?token=…). Bis dahin behält diese Seite, was sie zeigt: Kopieren Sie Text, den Sie eingegeben haben und der noch nicht gespeichert ist.",
 
   dashboard_heading: "Kostüm-Quillory",
   dashboard_subtitle: "Ein bestehendes Projekt öffnen oder ein neues erstellen.",
@@ -186,6 +190,7 @@ export const de: Record<TextKey, string> = {
   continuity_col_costume: "Kostüm",
   continuity_notes_placeholder: "Notizen…",
 
+  continuity_print_content: "Inhalt",
   print_mode_notes: "Notizen",
   print_mode_costume: "Kostüme",
   print_mode_both: "Beides",

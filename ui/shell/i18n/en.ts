@@ -12,6 +12,10 @@ export const en = {
   close_project: "Close Project",
   error_loading_data: "Could not load the data.",
   startup_settings_failed: "The application settings could not be read: {{error}}",
+  dialog_replace_file: "A file named “{{name}}” already exists in “{{folder}}”. Do you want to replace it?",
+  connection_lost_title: "The connection to Quillory was lost.",
+  connection_lost_body:
+    "Quillory's server has stopped or was started again. Start quillory-serve if it is not running, then open the new address it printed (http://127.0.0.1:…/?token=…). This page keeps what it shows until then: copy any text you typed that is not saved yet.",
 
   dashboard_heading: "Costume Quillory",
   dashboard_subtitle: "Open an existing project or create a new one.",
@@ -186,6 +190,7 @@ export const en = {
   continuity_col_costume: "Costume",
   continuity_notes_placeholder: "Notes…",
 
+  continuity_print_content: "Content",
   print_mode_notes: "Actor notes",
   print_mode_costume: "Costumes",
   print_mode_both: "Both",
