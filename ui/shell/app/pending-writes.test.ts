@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { type InFlight, registerFlush, settlePendingWrites } from "./pending-writes";
+import { type InFlight, registerFlush, settlePendingWrites, startLeaving } from "./pending-writes";
 
 function counter(start: number): InFlight & { set(n: number): void } {
   let n = start;
@@ -48,5 +48,30 @@ describe("settlePendingWrites", () => {
     off();
     await settlePendingWrites(counter(0));
     expect(runs).toBe(0);
+  });
+});
+
+describe("what the holders could not save", () => {
+  it("closing adds up the rows every holder could not save", async () => {
+    const offs = [registerFlush(async () => 2), registerFlush(async () => undefined), registerFlush(async () => 1)];
+    expect(await settlePendingWrites(counter(0))).toEqual({ unsaved: 3 });
+    for (const off of offs) off();
+  });
+
+  it.each([
+    ["nothing is pending", false, 0, false],
+    ["a holder still has work", true, 0, true],
+    ["a write is in flight", false, 1, true],
+  ])("leaving the page starts every flush at once; the browser is asked to keep the user when %s", (_, pending, inFlight, expected) => {
+    let started = 0;
+    const off = registerFlush(
+      async () => {
+        started++;
+      },
+      { pending: () => pending },
+    );
+    expect(startLeaving(counter(inFlight))).toBe(expected);
+    expect(started).toBe(1);
+    off();
   });
 });
