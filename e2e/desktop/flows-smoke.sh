@@ -50,7 +50,7 @@ type_cells() {
 ferry=$projects/"Ferry Show.db"
 start_at_start_screen "$app" || { fail "the window opens on the start screen" "$(tail -n 20 "$work/app.log")"; finish; }
 if new_project "Ferry Show" && choose_empty_project && wait_look scene-table 162 49 340 90; then
-  click 278 107  # the first row's "Scene #"
+  click 278 136  # the first row's "Scene #"
   type_cells 12 Ferry A/N
   close_window
   if wait_for "$timeout_s" app_ended && [[ $(scene_rows "$ferry") == "12|Ferry|EXT|NIGHT;" ]]; then
@@ -72,16 +72,16 @@ start_at_start_screen "$app"
 has_characters() { [[ $(characters "$imported") == "$1" ]]; }
 has_scenes() { [[ $(scene_rows "$imported") == "$1" ]]; }
 if new_project "Import Show" && choose_quick_import && wait_look principals-step 0 0 800 150; then
-  click 120 133  # the first row's "Role #"
+  click 120 162  # the first row's "Role #", below the room kept for error lines
   type_cells 3 Cleo "Cleo Actor"
   click "${continue_button[@]}"
   wait_for "$timeout_s" has_characters "3|Cleo|Cleo Actor|principal|1;" && wait_look extras-step 0 0 800 150
-  click 120 133
+  click 120 162
   type_cells "" Guests 12
   click "${continue_button[@]}"
   wait_for "$timeout_s" has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" &&
     wait_look scenes-step 0 0 800 200
-  click 116 179  # the first row's "Scene #", below the characters filter
+  click 116 208  # the first row's "Scene #", below the characters filter
   type_cells 5 Arrival I/T
   click "${continue_button[@]}"  # "Finish", in the same place
   wait_for "$timeout_s" has_scenes "5|Arrival|INT|DAY;"
@@ -135,7 +135,7 @@ reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
 wait_for "$timeout_s" reopened && wait_look project-sidebar 0 40 160 240
 click 83 138  # "Characters" in the sidebar
 wait_look characters-table 162 0 638 130
-click 187 98  # the continuity button of the first row: Anna
+click 187 127  # the continuity button of the first row: Anna
 continuity_screen() { wait_look continuity-screen 162 0 638 120; }
 continuity_screen
 shot flows-continuity
