@@ -105,7 +105,6 @@ export function CharacterBulkTable({
   });
   const { rows, saver } = table;
   const { textRows, recordIds } = rows;
-  const renderContext = useMemo(() => ({ textRows, recordIds }), [textRows, recordIds]);
   const filledCount = useMemo(() => textRows.filter((cells) => isRowFilled(type, cells)).length, [textRows, type]);
 
   const setCell = ({ row, col, value }: CellChange) => {
@@ -180,7 +179,9 @@ export function CharacterBulkTable({
               }
             : undefined
         }
-        renderContext={renderContext}
+        // A row's number shows its continuity button once the row has a record: only that row
+        // draws again when a save gives it one, not every row shown.
+        extraRowData={onNavigateToContinuity ? recordIds : undefined}
       />
       <ConfirmDeleteDialog
         open={table.deleteQuestion.open}
