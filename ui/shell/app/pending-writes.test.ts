@@ -27,12 +27,15 @@ describe("settlePendingWrites", () => {
     const offB = registerFlush(() => Promise.reject(new Error("save failed")));
     const offC = registerFlush(async () => {
       order.push("c");
-      setTimeout(() => inFlight.set(0), 5);
     });
     let settled = false;
     const done = settlePendingWrites(inFlight).then(() => (settled = true));
+    // Every flush has run; a write is still in flight. (Set by the test, not a timer, so a busy
+    // machine cannot answer the write before this looks.)
     await new Promise((r) => setTimeout(r, 1));
+    expect(order).toEqual(["a", "c"]);
     expect(settled).toBe(false);
+    inFlight.set(0);
     await done;
     expect(order).toEqual(["a", "c"]);
     offA();
