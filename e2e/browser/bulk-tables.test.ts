@@ -404,7 +404,14 @@ test.describe("the tables' looks", () => {
     await openProduction(page, server, {
       characters: [{ character_name: "Anna" }, { character_name: "Ben" }, { character_name: "Cleo" }, { character_name: "Dora" }],
       scenes: [
-        { scene_number: "1", title: "Ferry arrives at dawn", int_ext: "EXT", time_of_day: "EVENING", synopsis: "One.\nTwo.\nThree." },
+        {
+          scene_number: "1",
+          title: "Ferry arrives at dawn",
+          int_ext: "EXT",
+          time_of_day: "EVENING",
+          location: "Old Town Harbour Promenade",
+          synopsis: "One.\nTwo.\nThree.",
+        },
         { scene_number: "2", synopsis: "One.\nTwo.\nThree.", characters: ["Anna", "Ben", "Cleo", "Dora"] },
       ],
     });
@@ -414,6 +421,10 @@ test.describe("the tables' looks", () => {
       await input.hover();
       await expect(input).toHaveAttribute("title", col === TITLE ? "Ferry arrives at dawn" : "EXT/EVENING");
     }
+    // a location cell (a text area of one line) draws its text cut with an ellipsis too
+    const location = page.locator(`tbody tr[data-index="0"] td[data-col="4"] div[aria-hidden]`);
+    await expect(location).toHaveText("Old Town Harbour Promenade");
+    expect(await location.evaluate((el) => [getComputedStyle(el).textOverflow, el.scrollWidth > el.clientWidth])).toEqual(["ellipsis", true]);
     // unfocused, whole lines of 20 px, the last one cut with an ellipsis; more in a taller row
     const lines = async (row: number) =>
       page
