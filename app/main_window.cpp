@@ -65,10 +65,10 @@ void free_string(gpointer data) { delete static_cast<std::string*>(data); }
 constexpr guint kCloseWaitMs = 5000;
 
 // Runs in the page as the body of an async function. A page without the hook (the placeholder,
-// or one still loading) has nothing to settle.
+// or one still loading) has nothing to settle; a page whose hook answers false keeps the window.
 constexpr const char* kBeforeCloseScript =
     "const beforeClose = window.quilloryBeforeClose;\n"
-    "if (typeof beforeClose === 'function') await beforeClose();";
+    "return typeof beforeClose === 'function' ? await beforeClose() : true;";
 
 // The web view's storage (local storage with the interface's theme and language) sits beside
 // settings.json; its caches go to the user's cache folder.
@@ -191,7 +191,13 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
               answer->send(bridge::ok_reply(path_value(path)));
             });
           } else if constexpr (std::is_same_v<T, bridge::MessageDialog>) {
-            self.dialogs_.message(r, [answer](bool yes) { answer->send(bridge::ok_reply(yes ? "true" : "false")); });
+            // A question the page asks while the window waits to close (rows it could not save) is
+            // the user's to answer: the wait's time limit stands still while it is open.
+            const bool paused = self.pause_close_wait();
+            self.dialogs_.message(r, [answer, paused, &self](bool yes) {
+              if (paused) self.resume_close_wait();
+              answer->send(bridge::ok_reply(yes ? "true" : "false"));
+            });
           } else if constexpr (std::is_same_v<T, bridge::SetZoom>) {
             if (!self.closed_) webkit_web_view_set_zoom_level(self.view_, r.factor);
             answer->send(bridge::ok_reply("null"));
@@ -269,14 +275,37 @@ gboolean MainWindow::on_close_requested(GtkWidget*, GdkEvent*, gpointer self_ptr
 }
 
 void MainWindow::on_page_ready_to_close(GObject* view, GAsyncResult* result, gpointer self_ptr) {
+  auto& self = *static_cast<MainWindow*>(self_ptr);
   GError* raw = nullptr;
   GObjectPtr<JSCValue> value(
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
   GErrorPtr error(raw);
   // Cancelled only once the window has gone.
   if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  // The user chose to stay (the page asked about work it could not save): the window stays, and a
+  // later close request starts anew.
+  if (!error && value && jsc_value_is_boolean(value.get()) && !jsc_value_to_boolean(value.get())) {
+    self.stay_open();
+    return;
+  }
   // A page whose settling failed has shown its own error; the window closes either way.
-  static_cast<MainWindow*>(self_ptr)->close_now();
+  self.close_now();
+}
+
+bool MainWindow::pause_close_wait() {
+  if (!closing_ || close_timer_ == 0) return false;
+  g_source_remove(std::exchange(close_timer_, 0));
+  return true;
+}
+
+void MainWindow::resume_close_wait() {
+  if (closing_ && !closed_ && close_timer_ == 0) close_timer_ = g_timeout_add(kCloseWaitMs, &MainWindow::on_close_wait_over, this);
+}
+
+void MainWindow::stay_open() {
+  closing_ = false;
+  if (close_timer_ != 0) g_source_remove(std::exchange(close_timer_, 0));
+  close_wait_.reset();
 }
 
 gboolean MainWindow::on_close_wait_over(gpointer self_ptr) {

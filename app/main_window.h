@@ -21,8 +21,8 @@ class PageReply;
 class MainWindow {
  public:
   // Builds the window and its web view and starts loading the start page. A request to close the
-  // window first lets the page finish its writes (a few seconds at most); the window's end ends
-  // the main loop.
+  // window first lets the page finish its writes (a few seconds at most) and ask about what it could
+  // not save (the window stays when the user says so); the window's end ends the main loop.
   MainWindow(Core& core, Dialogs& dialogs);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -40,6 +40,12 @@ class MainWindow {
   static void on_closed(GtkWidget*, gpointer self);
   // Destroys the window (once), ending any wait for the page.
   void close_now();
+  // The page keeps the window (the user chose to stay): the close request is over.
+  void stay_open();
+  // While the page asks the user something during a close request, the request's time limit stands
+  // still; true when it was running.
+  bool pause_close_wait();
+  void resume_close_wait();
   void print(const bridge::Print& request, const std::shared_ptr<PageReply>& answer);
 
   Core& core_;

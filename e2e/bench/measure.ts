@@ -144,6 +144,7 @@ export async function pasteToPaint(page: Page, text: string, selector: string, e
       const transfer = new DataTransfer();
       transfer.setData("text/plain", text);
       const start = performance.now();
+      bench.pastedAt = start;
       document.activeElement!.dispatchEvent(
         new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }),
       );
@@ -153,6 +154,73 @@ export async function pasteToPaint(page: Page, text: string, selector: string, e
       return painted - start;
     },
     { text, selector, expected },
+  );
+}
+
+/**
+ * An init script: every answer of a command the page sends, by the page's
+ * clock, in `window.__answers[command]`.
+ */
+export function watchAnswers() {
+  const w = window as unknown as { __answers: Record<string, number[]>; fetch: typeof fetch };
+  w.__answers = {};
+  const plain = w.fetch.bind(window);
+  w.fetch = async (...args: Parameters<typeof fetch>) => {
+    const response = await plain(...args);
+    const command = /\/invoke\/([a-z_]+)/.exec(String(args[0]))?.[1];
+    if (command) (w.__answers[command] ??= []).push(performance.now());
+    return response;
+  };
+}
+
+/** Milliseconds from the last `pasteToPaint` to the `count`-th answer of `command` since the page loaded. */
+export async function pastedToAnswered(page: Page, command: string, count: number): Promise<number> {
+  await page.waitForFunction(
+    ({ command, count }) => ((window as any).__answers[command]?.length ?? 0) >= count,
+    { command, count },
+    { polling: 50, timeout: 600_000 },
+  );
+  return page.evaluate(
+    ({ command, count }) => (window as any).__answers[command][count - 1] - (window as any).__bench.pastedAt,
+    { command, count },
+  );
+}
+
+/**
+ * Pastes `text` into the focused cell and waits until `count` more answers of
+ * `command` (the last write of each row) came back; milliseconds from the
+ * paste to the last of them, and to the first answer of `read` after it (the
+ * list read once after the run), when given. Needs `watchAnswers`.
+ */
+export async function pasteToSaved(
+  page: Page,
+  text: string,
+  command: string,
+  count: number,
+  read?: string,
+): Promise<{ saved: number; read?: number }> {
+  return page.evaluate(
+    async ({ text, command, count, read }) => {
+      const answers = (window as unknown as { __answers: Record<string, number[]> }).__answers;
+      const before = answers[command]?.length ?? 0;
+      const readsBefore = read ? (answers[read]?.length ?? 0) : 0;
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", text);
+      const start = performance.now();
+      document.activeElement!.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+      const wait = (done: () => boolean) =>
+        new Promise<void>((resolve) => {
+          const poll = () => (done() ? resolve() : setTimeout(poll, 20));
+          poll();
+        });
+      await wait(() => (answers[command]?.length ?? 0) >= before + count);
+      const saved = answers[command][before + count - 1] - start;
+      if (!read) return { saved };
+      const last = answers[command][before + count - 1];
+      await wait(() => (answers[read] ?? []).slice(readsBefore).some((t) => t >= last));
+      return { saved, read: answers[read].slice(readsBefore).find((t) => t >= last)! - start };
+    },
+    { text, command, count, read },
   );
 }
 

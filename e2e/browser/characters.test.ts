@@ -119,7 +119,7 @@ test.describe("character tables", () => {
       ]);
   });
 
-  test("a block pasted from a spreadsheet lands row for row and saves each row; a bad type shows its row's error", async ({
+  test("a block pasted from a spreadsheet lands row for row and saves each row; a type the table does not know shows its row's error", async ({
     app,
     server,
     dialogs,
@@ -127,7 +127,7 @@ test.describe("character tables", () => {
     await newProduction(app, server, dialogs);
     await openCharacters(app, { cast: "Extras" });
     await cell(app, 0, 0).click();
-    await pasteText(app, "E1\tCrowd\t0\t\r\n\r\nE3\tPolice\tmany\tstunt\r\nE4\tFaller\t2\tStunt Double\r\n\r\n");
+    await pasteText(app, "E1\tCrowd\t0\t\r\n\r\nE3\tPolice\tmany\tstunt\r\nE4\tFaller\t2\tStunt Dbl\r\n\r\n");
 
     expect(await gridTexts(app, 4, 3)).toEqual([
       ["E1", "Crowd", "0"],
@@ -135,15 +135,15 @@ test.describe("character tables", () => {
       ["E3", "Police", "many"],
       ["E4", "Faller", "2"],
     ]);
-    await expect(typeCell(app, 3)).toHaveText("Stunt Double");
+    await expect(typeCell(app, 3)).toHaveText("Stunt Dbl");
     await expect
       .poll(async () => (await extras(server)).map((c) => [c.role_number, c.character_name, c.quantity, c.character_type]))
       .toEqual([
         ["E1", "Crowd", 1, "extra"],
         ["E3", "Police", 1, "stunt"],
       ]);
-    // the label is not a stored type: the backend refuses it and the row says so
-    await expect(errorStrip(app)).toContainText("Row 4: Save failed: Database error:");
+    // not one of the type cell's names: the row is not sent, and says which names there are
+    await expect(errorStrip(app)).toHaveText("Row 4: Type must be Extra, Stunt, Double or Stunt Double.");
 
     await typeCell(app, 3).click();
     await app.getByRole("option", { name: "Stunt Double" }).click();

@@ -48,8 +48,12 @@ export interface SeenDialog {
 export interface Dialogs {
   /** The next prompt (a file dialog) is answered with this path; null cancels it. */
   answerPrompt(answer: string | null): void;
-  /** The next confirm is answered so; confirms without a queued answer are accepted. */
-  answerConfirm(answer: boolean): void;
+  /**
+   * The next question (a confirm, or the browser's "leave this page?") is
+   * answered with this: true for OK or Leave, false for Cancel or Stay.
+   * Unanswered questions are accepted.
+   */
+  answerQuestion(answer: boolean): void;
   seen: SeenDialog[];
 }
 
@@ -150,11 +154,13 @@ export const test = base.extend<{ server: Server; dialogs: Dialogs; app: Page }>
 
   dialogs: async ({ page }, use) => {
     const answers: (string | null)[] = [];
-    const confirms: boolean[] = [];
+    const questions: boolean[] = [];
     const seen: SeenDialog[] = [];
     const onDialog = async (dialog: Dialog) => {
       seen.push({ type: dialog.type(), message: dialog.message(), defaultValue: dialog.defaultValue() });
-      if (dialog.type() === "confirm") return (confirms.shift() ?? true) ? dialog.accept() : dialog.dismiss();
+      if (dialog.type() === "confirm" || dialog.type() === "beforeunload") {
+        return (questions.shift() ?? true) ? dialog.accept() : dialog.dismiss();
+      }
       if (dialog.type() !== "prompt") return dialog.accept();
       const answer = answers.shift();
       // An unexpected prompt is cancelled, as a user would who did not mean to open it.
@@ -164,7 +170,7 @@ export const test = base.extend<{ server: Server; dialogs: Dialogs; app: Page }>
     page.on("dialog", onDialog);
     await use({
       answerPrompt: (answer) => void answers.push(answer),
-      answerConfirm: (answer) => void confirms.push(answer),
+      answerQuestion: (answer) => void questions.push(answer),
       seen,
     });
     page.off("dialog", onDialog);

@@ -138,7 +138,7 @@ test.describe("overview PDF export", () => {
 
     // The same name again: asked first; "no" keeps the file and starts nothing.
     const before = await fs.stat(handout);
-    dialogs.answerConfirm(false);
+    dialogs.answerQuestion(false);
     await exportTo(path.join(server.projectsDir, "handout"));
     await expect.poll(() => dialogs.seen.filter((d) => d.type === "confirm")).toEqual([
       {

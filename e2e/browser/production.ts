@@ -78,5 +78,22 @@ export async function pasteText(page: Page, text: string) {
   }, text);
 }
 
+/**
+ * Puts text (and the HTML a spreadsheet puts beside it) on the browser's
+ * clipboard, then pastes it into the focused cell with Ctrl+V, as a user
+ * pasting from another program does. Needs the clipboard permissions.
+ */
+export async function pasteFromClipboard(page: Page, text: string, html?: string) {
+  await page.evaluate(
+    async ({ text, html }) => {
+      const parts: Record<string, Blob> = { "text/plain": new Blob([text], { type: "text/plain" }) };
+      if (html) parts["text/html"] = new Blob([html], { type: "text/html" });
+      await navigator.clipboard.write([new ClipboardItem(parts)]);
+    },
+    { text, html },
+  );
+  await page.keyboard.press(`${MOD}+V`);
+}
+
 /** The key that is Ctrl on Linux; the grid takes Meta as well. */
 export const MOD = "Control";

@@ -51,8 +51,8 @@ type_cells() {
 #    once: the keys typed before the close request are in what the page settles.
 ferry=$projects/"Ferry Show.db"
 start_at_start_screen "$app" || { fail "the window opens on the start screen" "$(tail -n 20 "$work/app.log")"; finish; }
-if new_project "Ferry Show" && choose_empty_project && wait_look scene-table 162 49 340 90; then
-  click 278 107  # the first row's "Scene #"
+if new_project "Ferry Show" && choose_empty_project && wait_look scene-table 162 49 340 120; then
+  click 278 136  # the first row's "Scene #"
   type_cells 12 Ferry A/N
   close_window
   if wait_for "$timeout_s" app_ended && [[ $(scene_rows "$ferry") == "12|Ferry|EXT|NIGHT;" ]]; then
@@ -73,17 +73,17 @@ continue_button=(735 32)
 start_at_start_screen "$app"
 has_characters() { [[ $(characters "$imported") == "$1" ]]; }
 has_scenes() { [[ $(scene_rows "$imported") == "$1" ]]; }
-if new_project "Import Show" && choose_quick_import && wait_look principals-step 0 0 800 150; then
-  click 120 133  # the first row's "Role #"
+if new_project "Import Show" && choose_quick_import && wait_look principals-step 0 0 800 180; then
+  click 120 162  # the first row's "Role #", below the room kept for error lines
   type_cells 3 Cleo "Cleo Actor"
   click "${continue_button[@]}"
-  wait_for "$timeout_s" has_characters "3|Cleo|Cleo Actor|principal|1;" && wait_look extras-step 0 0 800 150
-  click 120 133
+  wait_for "$timeout_s" has_characters "3|Cleo|Cleo Actor|principal|1;" && wait_look extras-step 0 0 800 180
+  click 120 162
   type_cells "" Guests 12
   click "${continue_button[@]}"
   wait_for "$timeout_s" has_characters "3|Cleo|Cleo Actor|principal|1;|Guests||extra|12;" &&
-    wait_look scenes-step 0 0 800 200
-  click 116 179  # the first row's "Scene #", below the characters filter
+    wait_look scenes-step 0 0 800 230
+  click 116 208  # the first row's "Scene #", below the characters filter
   type_cells 5 Arrival I/T
   click "${continue_button[@]}"  # "Finish", in the same place
   wait_for "$timeout_s" has_scenes "5|Arrival|INT|DAY;"
@@ -129,7 +129,7 @@ print_typed_note() {
     { fail "the project reopens for the typed note" "$(tail -n 20 "$work/app.log")"; return; }
   # "Characters" in the sidebar, then the continuity button of Ben's row (the only principal yet).
   click 83 138
-  wait_look characters-ben 162 0 638 130 && click 187 98
+  wait_look characters-ben 162 0 638 160 && click 187 127
   if ! wait_look continuity-ben 162 0 638 280; then
     shot flows-typed-note
     fail "Ben's continuity opens" "screen: $artifacts/flows-typed-note.png"
@@ -188,8 +188,8 @@ start "$app" || { fail "the window opens again on the project" "$(tail -n 20 "$w
 reopened() { ! grep -q '"last_opened_at": "1700000000"' "$settings"; }
 wait_for "$timeout_s" reopened && wait_look project-sidebar 0 40 160 240
 click 83 138  # "Characters" in the sidebar
-wait_look characters-table 162 0 638 130
-click 187 98  # the continuity button of the first row: Anna
+wait_look characters-table 162 0 638 160
+click 187 127  # the continuity button of the first row: Anna
 continuity_screen() { wait_look continuity-screen 162 0 638 120; }
 continuity_screen
 shot flows-continuity

@@ -4,8 +4,11 @@
 #   - copy: a block selected in the characters table reaches the X clipboard as tab-separated text;
 #   - paste: tab-separated text put on the X clipboard (with an empty line inside) is pasted with
 #     Ctrl+V, lands row for row and is saved in the project file;
+#   - close with a row that could not be saved (a saved name cleared): the close request asks
+#     first, in the window's own question; Cancel keeps the window;
 #   - close: text typed into a cell, the window closed at once (a close request as a window
-#     manager sends it) without leaving the cell: the row is in the file.
+#     manager sends it) without leaving the cell: the row is in the file, the question is asked
+#     again for the row that could not be saved, and OK closes the window.
 # The application has no test hook: the page is driven with the keyboard (XTEST), results are
 # read from the X clipboard and from the project file.
 #
@@ -75,7 +78,7 @@ names() { sqlite3 "$project" "SELECT COALESCE(role_number, '') || '|' || charact
 # export buttons, and the first cell (the row-number buttons are not in the focus order).
 focus "$window"
 keys Tab Tab Tab Tab Return
-wait_look characters-table 162 0 638 130  # loaded before the focus walks into it
+wait_look characters-table 162 0 638 160  # loaded before the focus walks into it
 keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 shot grid-table
 
@@ -102,18 +105,44 @@ else
   fail "a block pasted from the X clipboard is saved" "rows in the file: $(names)"
 fi
 
-# 4. Typing, then closing the window without leaving the cell: the page flushes before it goes.
-keys Return Tab
+# 4. A row that cannot be saved: Cleo's name cleared and the row left. A close request asks first;
+#    Cancel keeps the window.
+question="Rows not saved"
+keys Tab ctrl+a BackSpace Return
+close_window
+if wait_for "$timeout_s" new_dialog "$question"; then
+  shot grid-close-question root
+  focus "$dialog"
+  xdotool key Escape  # Cancel
+  if wait_for "$timeout_s" dialog_closed "$question" "$dialog" && ! window_gone; then
+    pass "a close request with a row that could not be saved asks first; Cancel keeps the window (question: $artifacts/grid-close-question.png)"
+  else
+    fail "Cancel on the close question keeps the window" "window gone: $(window_gone && echo yes || echo no)"
+  fi
+else
+  shot grid-close-question root
+  fail "a close request with a row that could not be saved asks first" "screen: $artifacts/grid-close-question.png"
+fi
+
+# 5. Typing, then closing the window without leaving the cell: the page saves what was typed
+#    before it asks again, and OK closes the window. The cleared name was never written.
+focus "$window"
 xdotool type --delay 80 "Eve"
 close_window  # at once: the keys typed before it are in what the page settles
+if wait_for "$timeout_s" new_dialog "$question"; then
+  focus "$dialog"
+  xdotool key Return  # OK
+else
+  fail "the close question is asked again while the row is still unsaved" "rows in the file: $(names)"
+fi
 if wait_for "$timeout_s" app_ended; then
   app_pid=""
-  pass "a close request closes the window"
+  pass "OK on the close question closes the window"
 else
-  fail "a close request closes the window" "$(tail -n 20 "$work/app.log")"
+  fail "OK on the close question closes the window" "$(tail -n 20 "$work/app.log")"
 fi
-if [[ $(names) == *"|Eve|"* ]]; then
-  pass "text typed into a cell just before the window closed is in the file ($(names))"
+if [[ $(names) == *"|Eve|"* && $(names) == *"7|Cleo|Cleo Actor;"* ]]; then
+  pass "text typed into a cell just before the window closed is in the file, the row that could not be saved is not ($(names))"
 else
   fail "text typed into a cell just before the window closed is in the file" "rows in the file: $(names)"
 fi

@@ -5,22 +5,23 @@
 
 import { useQueryClient } from "@tanstack/react-query";
 import { FileTextIcon } from "lucide-react";
-import { useMemo, useReducer, useRef, useState } from "react";
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { BulkEditLayout } from "../grid/bulk-edit-layout";
+import type { GridColumn } from "../grid/grid-columns";
 import type { CellChange } from "../grid/grid-rows";
 import { incrementTrailingNumber } from "../grid/increment-trailing-number";
-import { createSaveQueue } from "../grid/save-queue";
-import { type GridHandle, SpreadsheetGrid } from "../grid/spreadsheet-grid";
-import { useFlushOnLeave } from "../grid/use-flush-on-leave";
-import { useGridRows } from "../grid/use-grid-rows";
+import { SpreadsheetGrid } from "../grid/spreadsheet-grid";
+import type { RestoredRow } from "../grid/unsaved-rows";
+import { useBulkTable } from "../grid/use-bulk-table";
 import { deleteCharacter, upsertCharacter } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
 import { queryKeys } from "../shell/api/query-keys";
 import type { Character } from "../shell/api/types";
+import { registerFlush } from "../shell/app/pending-writes";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { type CastKind, columnsOf, isRowFilled, ROLE_COL, TYPE_COL } from "./character-columns";
-import { createCharacterSaver, type PendingDelete } from "./character-table-saver";
+import { type CastKind, castColumnIndex, columnsOf, isRowFilled } from "./character-columns";
+import { type CastErrorLine, createCharacterSaver } from "./character-table-saver";
 import { ExtraTypeCell } from "./extra-type-cell";
 
 export interface CharacterBulkTableProps {
@@ -40,6 +41,8 @@ export interface CharacterBulkTableProps {
   onNavigateToContinuity?(characterId: number): void;
   /** Failures of saves an earlier table of the same list made after it was gone. */
   earlierFailures?: readonly string[];
+  /** Rows an earlier table of the list could not save, laid over the initial rows: they start unsaved, with their errors. */
+  restoredRows?: readonly RestoredRow[];
 }
 
 /** The name under which the tables of one cast list register their saves. */
@@ -59,90 +62,79 @@ export function CharacterBulkTable({
   onComplete,
   onNavigateToContinuity,
   earlierFailures,
+  restoredRows,
 }: CharacterBulkTableProps) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const columns = columnsOf(type);
-  const rows = useGridRows({
-    numCols: columns.length,
+  const models = columnsOf(type);
+  const nameColumn = models[castColumnIndex(type, "name")];
+
+  const formatLine = ({ row, error }: CastErrorLine): string => {
+    const rowError = (text: string) => (row === null ? text : t("setup_row_error", { row: row + 1, error: text }));
+    if (error.kind === "failed") return rowError(t("setup_save_failed", { error: errorMessage(error.error) }));
+    if (error.problem.kind === "type") return rowError(t("setup_type_error"));
+    return rowError(t("setup_name_required", { column: t(nameColumn.tKey) }));
+  };
+
+  const table = useBulkTable({
+    list: castListName(type),
+    numCols: models.length,
     minRows,
     initialTextRows: initialRows,
     initialRecordIds: initialIds,
+    restoredRows,
+    autoSave,
+    registerFlush,
+    formatLine,
+    earlierFailures,
+    onComplete,
+    createSaver: (store, queue, onErrorsChange) => {
+      const listKey = type === "principals" ? queryKeys.principals : queryKeys.extras;
+      return createCharacterSaver({
+        kind: type,
+        store,
+        queue,
+        autoSave,
+        upsert: upsertCharacter,
+        remove: deleteCharacter,
+        invalidate: () => queryClient.invalidateQueries({ queryKey: queryKeys.characters }),
+        cachedRecord: (id) => queryClient.getQueryData<Character[]>(listKey)?.find((c) => c.id === id),
+        onErrorsChange,
+      });
+    },
   });
-  const gridRef = useRef<GridHandle>(null);
-  // Set by the flush before the project or the window closes, cleared by any edit after it.
-  const [, errorsChanged] = useReducer((n: number) => n + 1, 0);
-  const [saving, setSaving] = useState(false);
-  const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
-  // The closing dialog keeps its name while it fades out.
-  const shownDelete = useRef<PendingDelete | null>(null);
-  if (pendingDelete) shownDelete.current = pendingDelete;
-
-  const [{ queue, saver }] = useState(() => {
-    const queue = createSaveQueue();
-    const listKey = type === "principals" ? queryKeys.principals : queryKeys.extras;
-    const saver = createCharacterSaver({
-      kind: type,
-      store: rows.store,
-      queue,
-      autoSave,
-      upsert: upsertCharacter,
-      remove: deleteCharacter,
-      invalidate: () => queryClient.invalidateQueries({ queryKey: queryKeys.characters }),
-      cachedRecord: (id) => queryClient.getQueryData<Character[]>(listKey)?.find((c) => c.id === id),
-      onErrorsChange: errorsChanged,
-    });
-    return { queue, saver };
-  });
-
-  const flushedForClose = useFlushOnLeave({
-    enabled: autoSave,
-    list: castListName(type),
-    queue,
-    gridRef,
-    flushDirtyRows: saver.flushDirtyRows,
-    failureText: (error: unknown) => t("setup_save_failed", { error: errorMessage(error) }),
-  });
-
-  const headers = useMemo(() => columns.map((column) => t(column.tKey)), [columns, t, i18n.language]);
-  const widths = useMemo(() => columns.map((column) => column.width), [columns]);
+  const { rows, saver } = table;
   const { textRows, recordIds } = rows;
-  const renderContext = useMemo(() => ({ textRows, recordIds }), [textRows, recordIds]);
-  const filledCount = useMemo(() => textRows.filter(isRowFilled).length, [textRows]);
+  const filledCount = useMemo(() => textRows.filter((cells) => isRowFilled(type, cells)).length, [textRows, type]);
 
-  const setCell = (row: number, col: number, value: string) => {
-    flushedForClose.current = false;
+  const setCell = ({ row, col, value }: CellChange) => {
+    table.markEdited();
     if (rows.getTextRows()[row]?.[col] !== value) rows.updateRow(row, (cells) => (cells[col] = value));
     rows.markDirty(row);
   };
 
-  const onBatchChange = (changes: CellChange[]) => {
-    flushedForClose.current = false;
+  const onBatchChange = ({ changes }: { changes: CellChange[] }) => {
+    table.markEdited();
     const changed = [...new Set(changes.map((change) => change.row))];
     for (const row of changed) rows.markDirty(row);
     rows.applyTextChanges(changes);
     if (autoSave) saver.saveRows(changed);
   };
 
-  const onDeleteRow = (row: number) => {
-    const pending = saver.requestDelete(row);
-    if (pending) setPendingDelete(pending);
-  };
-
-  const saveAll = async () => {
-    setSaving(true);
-    const saved = await saver.saveAll();
-    setSaving(false);
-    if (saved) onComplete?.();
-  };
-
-  const errorLines = [
-    ...(earlierFailures ?? []),
-    ...saver.errorLines().map(({ row, error }) => {
-      const failed = t("setup_save_failed", { error: errorMessage(error) });
-      return row === null ? failed : t("setup_row_error", { row: row + 1, error: failed });
-    }),
-  ];
+  const roleAt = castColumnIndex(type, "role");
+  const columns: GridColumn[] = models.map((model, col) => ({
+    key: model.key,
+    header: t(model.tKey),
+    width: model.width,
+    suggest:
+      model.key === "role"
+        ? ({ above }) => (above ? incrementTrailingNumber(above[roleAt] ?? "") : undefined)
+        : undefined,
+    renderCell:
+      model.key === "type"
+        ? ({ row, value }) => <ExtraTypeCell value={value} onChange={(next) => setCell({ row, col, value: next })} />
+        : undefined,
+  }));
 
   return (
     <BulkEditLayout
@@ -150,41 +142,26 @@ export function CharacterBulkTable({
       subtitle={subtitle}
       filledCount={filledCount}
       actionLabel={actionLabel}
-      isSaving={saving}
-      onSave={() => void saveAll()}
+      isSaving={table.saving}
+      onSave={table.saveAll}
       onBack={onBack}
       backLabel={backLabel}
-      errors={errorLines}
+      errors={table.errorLines}
     >
       <SpreadsheetGrid
-        gridRef={gridRef}
+        gridRef={table.gridRef}
         label={title}
-        headers={headers}
-        columnWidths={widths}
+        columns={columns}
         rows={textRows}
         minRows={minRows}
         onRowChange={setCell}
         onBatchChange={onBatchChange}
         onAddRow={rows.addRow}
-        onDeleteRow={onDeleteRow}
-        onRowBlur={autoSave ? (row) => void saver.saveRow(row) : undefined}
-        getSuggestion={(row, col) =>
-          col === ROLE_COL && row > 0 ? incrementTrailingNumber(rows.getTextRows()[row - 1]?.[ROLE_COL] ?? "") : undefined
-        }
-        renderCell={
-          type === "extras"
-            ? (row, col) =>
-                col === TYPE_COL ? (
-                  <ExtraTypeCell
-                    value={textRows[row]?.[TYPE_COL] ?? ""}
-                    onChange={(value) => setCell(row, TYPE_COL, value)}
-                  />
-                ) : undefined
-            : undefined
-        }
+        onDeleteRow={table.onDeleteRow}
+        onRowBlur={autoSave ? ({ row }) => void saver.saveRow(row) : undefined}
         renderRowNumber={
           onNavigateToContinuity
-            ? (row) => {
+            ? ({ row }) => {
                 const id = recordIds[row] ?? null;
                 if (id === null) return row + 1;
                 return (
@@ -202,15 +179,17 @@ export function CharacterBulkTable({
               }
             : undefined
         }
-        renderContext={renderContext}
+        // A row's number shows its continuity button once the row has a record: only that row
+        // draws again when a save gives it one, not every row shown.
+        extraRowData={onNavigateToContinuity ? recordIds : undefined}
       />
       <ConfirmDeleteDialog
-        open={pendingDelete !== null}
-        onOpenChange={(open) => !open && setPendingDelete(null)}
+        open={table.deleteQuestion.open}
+        onOpenChange={table.deleteQuestion.onOpenChange}
         title={t("char_delete_title")}
-        onConfirm={() => pendingDelete && void saver.confirmDelete(pendingDelete)}
+        onConfirm={table.deleteQuestion.onConfirm}
       >
-        {t("char_delete_body", { name: shownDelete.current?.name ?? "" })}
+        {t("char_delete_body", { name: table.deleteQuestion.name })}
       </ConfirmDeleteDialog>
     </BulkEditLayout>
   );

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { Character } from "../shell/api/types";
-import { buildCharacterInput, characterToRow, formToCharacterInput, isRowFilled, parseQuantity } from "./character-columns";
+import {
+  buildCharacterInput,
+  characterToRow,
+  formToCharacterInput,
+  isRowFilled,
+  parseExtraType,
+  parseQuantity,
+} from "./character-columns";
 
 const stored: Character = {
   id: 4,
@@ -46,9 +53,25 @@ describe("building a record from a row", () => {
   it.each([
     ["an empty type", "", "extra"],
     ["a type with blanks", " double ", "double"],
-    ["a label that is not a stored type, sent for the backend to refuse", "Stunt Double", "Stunt Double"],
+    ["the type cell's name for a stored type", "Stunt Double", "stuntdouble"],
   ])("an extra with %s", (_name, type, expected) => {
     expect(buildCharacterInput("extras", ["", "Crowd", "1", type], null, undefined).character_type).toBe(expected);
+  });
+
+  it.each([
+    ["", "extra"],
+    ["Extra", "extra"],
+    ["EXTRA", "extra"],
+    [" stunt ", "stunt"],
+    ["Double", "double"],
+    ["Stunt Double", "stuntdouble"],
+    ["stunt double", "stuntdouble"],
+    ["STUNTDOUBLE", "stuntdouble"],
+    ["Dancer", null],
+    ["principal", null],
+    ["Stunt Dbl", null],
+  ])("the extra type %j reads as %j", (typed, expected) => {
+    expect(parseExtraType(typed)).toBe(expected);
   });
 
   it("never sends the id of a stored record to a row without one", () => {
@@ -70,9 +93,9 @@ describe("building a record from a row", () => {
 
 describe("rows", () => {
   it("a row is filled only by its name", () => {
-    expect(isRowFilled(["12", "  ", "Actor"])).toBe(false);
-    expect(isRowFilled(["", "Anna", ""])).toBe(true);
-    expect(isRowFilled(undefined)).toBe(false);
+    expect(isRowFilled("principals", ["12", "  ", "Actor"])).toBe(false);
+    expect(isRowFilled("extras", ["", "Crowd", "", ""])).toBe(true);
+    expect(isRowFilled("principals", undefined)).toBe(false);
   });
 
   it("stored characters become rows in column order", () => {

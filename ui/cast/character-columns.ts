@@ -1,13 +1,16 @@
 // The two character tables' column models and how a grid row becomes the
 // record sent to the backend.
 
+import { columnIndexes } from "../grid/grid-columns";
 import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
 import type { TextKey } from "../shell/i18n/en";
 
 export type CastKind = "principals" | "extras";
 
+export type CharacterColumnKey = "role" | "name" | "actor" | "qty" | "type";
+
 export interface CharacterColumn {
-  key: "role" | "name" | "actor" | "qty" | "type";
+  key: CharacterColumnKey;
   tKey: TextKey;
   width: string;
 }
@@ -27,11 +30,16 @@ export const EXTRA_COLUMNS: readonly CharacterColumn[] = [
 
 export const columnsOf = (kind: CastKind) => (kind === "principals" ? PRINCIPAL_COLUMNS : EXTRA_COLUMNS);
 
-export const ROLE_COL = 0;
-export const NAME_COL = 1;
-export const ACTOR_COL = 2;
-export const QTY_COL = 2;
-export const TYPE_COL = 3;
+const INDEXES = { principals: columnIndexes(PRINCIPAL_COLUMNS), extras: columnIndexes(EXTRA_COLUMNS) };
+
+/** A row's cell by the column's key (empty when the table has no such column). */
+export const cellOf = (kind: CastKind, cells: readonly string[] | undefined, key: CharacterColumnKey) => {
+  const col = INDEXES[kind][key];
+  return col === undefined ? "" : (cells?.[col] ?? "");
+};
+
+/** The index of a column by its key, or -1 when the table has none. */
+export const castColumnIndex = (kind: CastKind, key: CharacterColumnKey) => INDEXES[kind][key] ?? -1;
 
 export type NonPrincipalType = Exclude<CharacterType, "principal">;
 
@@ -51,7 +59,20 @@ export function characterTypeLabel(type: CharacterType): TextKey {
 }
 
 /** A row counts as filled when its name (description) is not blank; only filled rows are saved. */
-export const isRowFilled = (cells: readonly string[] | undefined) => (cells?.[NAME_COL] ?? "").trim() !== "";
+export const isRowFilled = (kind: CastKind, cells: readonly string[] | undefined) =>
+  cellOf(kind, cells, "name").trim() !== "";
+
+/**
+ * An extra's type as typed or pasted: the stored values and the names the
+ * type cell shows, in any letter case; blank is "extra". Null for anything
+ * else, which the table refuses with the row's error.
+ */
+export function parseExtraType(text: string): NonPrincipalType | null {
+  const typed = text.trim().toLowerCase();
+  if (typed === "") return "extra";
+  const option = EXTRA_TYPE_OPTIONS.find(({ value, label }) => value === typed || label.toLowerCase() === typed);
+  return option?.value ?? null;
+}
 
 /** The whole number at the start of the text; 1 when there is none or it is 0. */
 export function parseQuantity(text: string): number {
@@ -78,19 +99,19 @@ export function buildCharacterInput(
 ): CharacterInput {
   const input: CharacterInput = {
     ...(recordId !== null && stored ? stored : {}),
-    role_number: orNull(cells[ROLE_COL]),
-    character_name: (cells[NAME_COL] ?? "").trim(),
+    role_number: orNull(cellOf(kind, cells, "role")),
+    character_name: cellOf(kind, cells, "name").trim(),
     character_type: "principal",
   };
   if (recordId !== null) input.id = recordId;
   else delete input.id;
   if (kind === "principals") {
-    input.actor_name = orNull(cells[ACTOR_COL]);
+    input.actor_name = orNull(cellOf(kind, cells, "actor"));
     input.quantity = 1;
   } else {
-    // The type cell is sent as it stands; the backend refuses what is not a type.
-    input.character_type = ((cells[TYPE_COL] ?? "").trim() || "extra") as CharacterType;
-    input.quantity = parseQuantity(cells[QTY_COL] ?? "");
+    // A type the table does not know is refused before a row is sent (see parseExtraType).
+    input.character_type = parseExtraType(cellOf(kind, cells, "type")) ?? "extra";
+    input.quantity = parseQuantity(cellOf(kind, cells, "qty"));
   }
   return input;
 }

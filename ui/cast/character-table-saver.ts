@@ -1,12 +1,15 @@
-// How a character table writes: every write goes through the table's one save
-// queue, rows are addressed by their stable key (never by an index that may
-// shift while a save waits or runs), and every failure stays visible until the
-// same write succeeds.
+// How a character table writes: the shared saving core of the bulk tables,
+// with what is the character table's own. A filled row is one record, written
+// whole with one command over the stored record (so the fields without a
+// column keep their values); a saved row whose name was cleared, and an extra
+// whose type the table does not know, are refused with the row's error
+// instead of being sent.
 
-import { errorLinesInRowOrder, type GridRowStore, type RowKey } from "../grid/grid-rows";
+import type { GridRowStore } from "../grid/grid-rows";
 import type { SaveQueue } from "../grid/save-queue";
+import { createTableSaver, type RowCheck, type SaveErrorLine, type TableWriter } from "../grid/table-saver";
 import type { Character, CharacterInput } from "../shell/api/types";
-import { buildCharacterInput, type CastKind, isRowFilled } from "./character-columns";
+import { buildCharacterInput, type CastKind, cellOf, isRowFilled, parseExtraType } from "./character-columns";
 
 export interface CharacterSaverDeps {
   kind: CastKind;
@@ -24,179 +27,57 @@ export interface CharacterSaverDeps {
   onErrorsChange(): void;
 }
 
-export interface SaveErrorLine {
-  /** Current data index of the row the failure belongs to; null for a failure of no row. */
-  row: number | null;
-  /** The failure's text. */
-  error: unknown;
-}
+export type CastProblem = { kind: "blank-name" } | { kind: "type" };
 
-export interface PendingDelete {
-  rowKey: RowKey;
-  recordId: number;
-  name: string;
+export type CastErrorLine = SaveErrorLine<CastProblem>;
+
+/** What saving a character row would do. */
+export function checkCastRow(kind: CastKind, cells: readonly string[], saved: boolean): RowCheck<CastProblem> {
+  if (!isRowFilled(kind, cells)) return saved ? { kind: "problems", problems: [{ kind: "blank-name" }] } : { kind: "skip" };
+  if (kind === "extras" && parseExtraType(cellOf(kind, cells, "type")) === null) {
+    return { kind: "problems", problems: [{ kind: "type" }] };
+  }
+  return { kind: "save" };
 }
 
 export type CharacterSaver = ReturnType<typeof createCharacterSaver>;
 
 export function createCharacterSaver(deps: CharacterSaverDeps) {
-  const { kind, store, queue } = deps;
-  // Failures by the write they belong to; each goes when that write succeeds.
-  const errors = new Map<string, { rowKey: RowKey | null; error: unknown }>();
+  const { kind } = deps;
   // Records as this table last wrote them: fresher than the cache while
-  // invalidations are put off behind a busy queue.
+  // its reading again is put off behind a busy queue.
   const written = new Map<number, Character>();
-  let invalidationOwed = false;
-
-  const setError = (key: string, rowKey: RowKey | null, error: unknown) => {
-    // A failure whose row has gone since is still shown, as one of no row.
-    const stillThere = rowKey !== null && store.rowIndex(rowKey) >= 0;
-    errors.set(key, { rowKey: stillThere ? rowKey : null, error });
-    deps.onErrorsChange();
-  };
-  const clearError = (key: string) => {
-    if (errors.delete(key)) deps.onErrorsChange();
-  };
-
   const storedRecord = (id: number) => written.get(id) ?? deps.cachedRecord(id);
 
-  /**
-   * One list read after a run of saves instead of one per row: a pasted block
-   * of a thousand rows would otherwise read the whole list a thousand times.
-   */
-  const settleInvalidation = async () => {
-    if (!invalidationOwed || queue.waiting() > 0) return;
-    invalidationOwed = false;
-    await deps.invalidate();
-  };
+  const writer: TableWriter<CastProblem, "characters"> = {
+    check: (cells, _baseline, saved) => checkCastRow(kind, cells, saved),
+    nameOf: (cells) => cellOf(kind, cells, "name"),
 
-  /** Writes one row found by its key; the row's cells are read as the write starts. */
-  const writeRow = async (rowKey: RowKey): Promise<void> => {
-    const row = store.rowIndex(rowKey);
-    if (row < 0) return;
-    const cells = store.getTextRows()[row];
-    if (!isRowFilled(cells)) return;
-    const recordId = store.getRecordId(row);
-    const record = await deps.upsert(
-      buildCharacterInput(kind, cells, recordId, recordId === null ? undefined : storedRecord(recordId)),
-    );
-    written.set(record.id, record);
-    invalidationOwed = true;
-
-    const now = store.rowIndex(rowKey);
-    if (now < 0) {
-      // The row was deleted while its first save ran: that save made a record
-      // nobody can see any more, so it goes too.
-      if (recordId === null && deps.autoSave) {
-        await deps.remove(record.id);
-        written.delete(record.id);
-      }
-      return;
-    }
-    store.setRecordId(now, record.id);
-    // An edit made while the write ran keeps the row dirty, for the next save.
-    if (store.getTextRows()[now] === cells) store.clearDirty(now);
-  };
-
-  const saveRow = (row: number): Promise<void> => {
-    const cells = store.getTextRows()[row];
-    if (!isRowFilled(cells)) return Promise.resolve();
-    if (!store.isDirty(row) && store.getRecordId(row) !== null) return Promise.resolve();
-    const rowKey = store.rowKey(row);
-    const key = `row:${rowKey}`;
-    return queue
-      .enqueue(key, async () => {
-        try {
-          await writeRow(rowKey);
-        } finally {
-          await settleInvalidation();
-        }
-      })
-      .then(
-        () => clearError(key),
-        (error: unknown) => {
-          setError(key, rowKey, error);
-          throw error;
-        },
+    async write(row) {
+      const { recordId } = row;
+      const record = await deps.upsert(
+        buildCharacterInput(kind, row.cells, recordId, recordId === null ? undefined : storedRecord(recordId)),
       );
-  };
-
-  return {
-    /** Saves a row that is filled and changed (or never saved); failures land in the error lines. */
-    saveRow: (row: number) => saveRow(row).catch(() => undefined),
-
-    /** Saves several rows, each once, in the order given. */
-    saveRows(rows: readonly number[]) {
-      for (const row of new Set(rows)) void saveRow(row).catch(() => undefined);
+      written.set(record.id, record);
+      // One list read after a run of saves: a pasted block of a thousand rows would otherwise read it a thousand times.
+      row.owe("characters");
+      return record.id;
     },
 
-    /**
-     * Queues every dirty row (the table is going, or the project or window
-     * closes); resolves when the queue is idle. Failures go to `onFailure`.
-     */
-    async flushDirtyRows(onFailure?: (error: unknown) => void) {
-      for (const row of store.getDirtyRows()) void saveRow(row).catch((error) => onFailure?.(error));
-      await queue.idle();
-    },
-
-    /** Saves every filled row in order, changed or not; the first failure ends it. */
-    async saveAll() {
-      errors.clear();
-      deps.onErrorsChange();
-      const rowKeys = store.getTextRows().map((_, row) => store.rowKey(row));
-      let failedRow: RowKey | null = null;
-      try {
-        await queue.enqueue("bulk-save", async () => {
-          for (const rowKey of rowKeys) {
-            failedRow = rowKey;
-            await writeRow(rowKey);
-          }
-          failedRow = null;
-          invalidationOwed = false;
-          await deps.invalidate();
-        });
-        return true;
-      } catch (error) {
-        setError("bulk-save", failedRow, error);
-        return false;
-      }
-    },
-
-    /**
-     * Asks for a row's deletion. A saved row of an autosaving table needs a
-     * confirmation (returned); any other row goes at once. A record its first,
-     * still running save is making is deleted as soon as that save is done.
-     */
-    requestDelete(row: number): PendingDelete | null {
-      const recordId = store.getRecordId(row);
-      if (deps.autoSave && recordId !== null) {
-        return { rowKey: store.rowKey(row), recordId, name: (store.getTextRows()[row]?.[1] ?? "").trim() };
-      }
-      clearError(`row:${store.rowKey(row)}`);
-      store.removeRow(row);
-      return null;
-    },
-
-    /** Deletes a confirmed record after every earlier write; the row goes once that succeeded. */
-    async confirmDelete({ rowKey, recordId }: PendingDelete) {
-      const key = `delete:${recordId}`;
-      try {
-        await queue.enqueue(key, () => deps.remove(recordId));
-      } catch (error) {
-        setError(key, rowKey, error);
-        return;
-      }
-      written.delete(recordId);
-      clearError(key);
-      clearError(`row:${rowKey}`);
-      const row = store.rowIndex(rowKey);
-      if (row >= 0) store.removeRow(row);
+    async deleteRecord(id) {
+      await deps.remove(id);
+      written.delete(id);
       await deps.invalidate();
     },
 
-    /** The failures to show, those of rows first in row order; failures of deleted rows are gone. */
-    errorLines(): SaveErrorLine[] {
-      return errorLinesInRowOrder(errors.values(), store);
-    },
+    reload: () => deps.invalidate(),
   };
+
+  return createTableSaver({
+    store: deps.store,
+    queue: deps.queue,
+    writer,
+    deletesRecords: deps.autoSave,
+    onErrorsChange: deps.onErrorsChange,
+  });
 }

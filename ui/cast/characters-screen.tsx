@@ -4,6 +4,7 @@
 import { FileTextIcon, LayersIcon } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { layOverUnsavedRows, type UnsavedRow } from "../grid/unsaved-rows";
 import { useFreshList } from "../grid/use-fresh-list";
 import { type Affixes, BulkExportDialog, type ExportTarget } from "../print/bulk-export-dialog";
 import { type BulkExportConfig, BulkExportRunner } from "../print/bulk-export-runner";
@@ -145,22 +146,35 @@ function CastTable({
   query: CastQuery;
   onContinuity?: (characterId: number) => void;
 }) {
-  const list = useFreshList(castListName(kind), query);
+  const list = useFreshList(castListName(kind), query, { takesRows: true });
   if (list.isError) return <LoadFailed />;
   if (!list.data) return <LoadingView />;
-  return <CastTableOf kind={kind} characters={list.data} failures={list.failures} onContinuity={onContinuity} />;
+  return (
+    <CastTableOf
+      kind={kind}
+      characters={list.data}
+      failures={list.failures}
+      unsaved={list.unsaved}
+      onContinuity={onContinuity}
+    />
+  );
 }
 
-/** The table, built once from the list it was first given: later reads do not reset it. */
+/**
+ * The table, built once from the list it was first given, with the rows an
+ * earlier table could not save laid over it: later reads do not reset it.
+ */
 function CastTableOf({
   kind,
   characters,
   failures,
+  unsaved,
   onContinuity,
 }: {
   kind: CastKind;
   characters: readonly Character[];
   failures: readonly string[];
+  unsaved: readonly UnsavedRow[];
   onContinuity?: (characterId: number) => void;
 }) {
   const [initial] = useState(() => {
@@ -171,13 +185,14 @@ function CastTableOf({
       rows.push(columnsOf(kind).map(() => ""));
       ids.push(null);
     }
-    return { rows, ids };
+    return layOverUnsavedRows({ textRows: rows, charIdRows: rows.map(() => []), recordIds: ids }, unsaved);
   });
   return (
     <CharacterBulkTable
       type={kind}
-      initialRows={initial.rows}
-      initialIds={initial.ids}
+      initialRows={initial.textRows}
+      initialIds={initial.recordIds}
+      restoredRows={initial.restored}
       minRows={TABLE_MIN_ROWS}
       autoSave
       onNavigateToContinuity={onContinuity}

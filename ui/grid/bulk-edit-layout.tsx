@@ -11,7 +11,7 @@ interface BulkEditLayoutProps {
   onSave?(): void;
   onBack?(): void;
   backLabel?: string;
-  /** Lines shown in the destructive colour above the table. */
+  /** Lines shown in the destructive colour above the table; with them, room for one line is kept there. */
   errors?: readonly string[];
   children: ReactNode;
 }
@@ -58,16 +58,49 @@ export function BulkEditLayout({
           </div>
         </div>
       )}
-      {errors && errors.length > 0 && (
-        <div role="alert" className="border-b border-destructive/30 bg-destructive/10 px-4 py-2 text-sm text-destructive">
-          {errors.map((line, i) => (
-            <p key={i} className="break-words">
-              {line}
-            </p>
-          ))}
+      {errors && <ErrorStrip lines={errors} />}
+      <div className="flex min-h-0 flex-1 flex-col">{children}</div>
+    </div>
+  );
+}
+
+/**
+ * The error lines above the table. Room for one line is always kept, so that
+ * rows never move under the pointer when a save fails or succeeds; further
+ * lines open over the table while the strip is pointed at or focused.
+ */
+function ErrorStrip({ lines }: { lines: readonly string[] }) {
+  const { t } = useTranslation();
+  const more = lines.length - 1;
+  return (
+    <div className="relative z-20 h-[calc(1.75rem+1px)] shrink-0 border-b" data-slot="bulk-edit-errors">
+      {lines.length > 0 && (
+        <div
+          role="alert"
+          tabIndex={more > 0 ? 0 : undefined}
+          className="group/errors absolute inset-x-0 top-0 max-h-[calc(1.75rem+1px)] overflow-hidden border-b border-destructive/30 bg-background text-sm text-destructive outline-none hover:max-h-64 hover:overflow-y-auto hover:shadow-md focus-visible:max-h-64 focus-visible:overflow-y-auto focus-visible:shadow-md"
+        >
+          <div className="bg-destructive/10 px-4 py-1 leading-5">
+            <div className="flex gap-3">
+              <p className="min-w-0 flex-1 truncate group-hover/errors:whitespace-normal group-focus-visible/errors:whitespace-normal">
+                {lines[0]}
+              </p>
+              {more > 0 && (
+                // Drawn, not text: the alert reads the lines themselves.
+                <span
+                  data-more={t("bulk_errors_more", { count: more })}
+                  className="shrink-0 text-xs leading-5 font-medium after:content-[attr(data-more)] group-hover/errors:hidden group-focus-visible/errors:hidden"
+                />
+              )}
+            </div>
+            {lines.slice(1).map((line, i) => (
+              <p key={i} className="break-words">
+                {line}
+              </p>
+            ))}
+          </div>
         </div>
       )}
-      <div className="flex min-h-0 flex-1 flex-col">{children}</div>
     </div>
   );
 }

@@ -44,6 +44,21 @@ describe("parsing pasted text", () => {
   ])("%s", (_name, text, expected) => {
     expect(parseClipboardBlock(text)).toEqual(expected);
   });
+
+  // As LibreOffice Calc, Excel and Google Sheets write cells that hold a line break, a tab or a quote.
+  it.each([
+    ["a two-line name stays one cell", '1\t"Anna\nBeck"\tJo\n2\tBen\t\n', [["1", "Anna\nBeck", "Jo"], ["2", "Ben", ""]]],
+    ["a tab inside a cell does not shift the row", '"Crowd\tsouth"\t12\textra', [["Crowd\tsouth", "12", "extra"]]],
+    ["a doubled quote is one quote", '"The ""Ferry"""\tI/T\n', [['The "Ferry"', "I/T"]]],
+    ["Windows line ends inside and after a cell", '"a\r\nb"\tc\r\n', [["a\nb", "c"]]],
+    ["one cell of two lines", '"line one\nline two"\n', [["line one\nline two"]]],
+    ["an empty quoted cell", '""\tx\n', [["", "x"]]],
+    ["a quote inside a cell is plain text", 'The "Ferry"\tx', [['The "Ferry"', "x"]]],
+    ["a quote that does not end its cell is plain text", '"Hello," she said.\nNext', [['"Hello," she said.'], ["Next"]]],
+    ["a quote that never closes is plain text", '"open\tcell\nnext', [['"open', "cell"], ["next"]]],
+  ])("%s", (_name, text, expected) => {
+    expect(parseClipboardBlock(text)).toEqual(expected);
+  });
 });
 
 describe("block paste targets", () => {

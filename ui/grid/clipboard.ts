@@ -32,18 +32,72 @@ export function selectionText(frame: GridFrame, selection: GridSelection): strin
 
 /**
  * Splits pasted text into a block of lines of values, or null when it is one
- * value (neither a line feed nor a tab). Empty lines inside the block stay as
- * empty rows, as wide as the block, so a pasted column with blank cells lands
- * row for row; only empty lines at the end go.
+ * value (neither a line feed nor a tab). Cells are read the way spreadsheets
+ * write them: a field that starts with a double quote and whose closing quote
+ * ends the field runs to that quote, "" inside it is one quote, and tabs and
+ * line breaks inside it stay in the cell; any other field is split at tabs and
+ * line feeds as it stands. Empty lines inside the block stay as empty rows, as
+ * wide as the block, so a pasted column with blank cells lands row for row;
+ * only empty lines at the end go.
  */
 export function parseClipboardBlock(text: string): string[][] | null {
   const normalised = text.replace(/\r\n?/g, "\n");
   if (!normalised.includes("\n") && !normalised.includes("\t")) return null;
-  const lines = normalised.split("\n");
-  while (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
-  const block = lines.map((line) => line.split("\t").map((value) => value.trim()));
-  const width = Math.max(1, ...block.map((values) => values.length));
-  return block.map((values, i) => (lines[i] === "" ? Array<string>(width).fill("") : values));
+  const lines = splitSpreadsheetText(normalised);
+  const isEmpty = (line: readonly string[]) => line.length === 1 && line[0] === "";
+  while (lines.length > 0 && isEmpty(lines[lines.length - 1])) lines.pop();
+  const width = Math.max(1, ...lines.map((values) => values.length));
+  return lines.map((values) => (isEmpty(values) ? Array<string>(width).fill("") : values.map((value) => value.trim())));
+}
+
+/** Whether copied HTML holds a table: what spreadsheets put beside their text. */
+export const hasSpreadsheetTable = (html: string) => /<table[\s>]/i.test(html);
+
+/** Lines of fields, quoted fields read as one; a quote that does not close its field is plain text. */
+function splitSpreadsheetText(text: string): string[][] {
+  const lines: string[][] = [];
+  let line: string[] = [];
+  let at = 0;
+  for (;;) {
+    const quoted = text[at] === '"' ? readQuotedField(text, at) : null;
+    let end: number;
+    if (quoted) {
+      line.push(quoted.value);
+      end = quoted.end;
+    } else {
+      end = at;
+      while (end < text.length && text[end] !== "\t" && text[end] !== "\n") end++;
+      line.push(text.slice(at, end));
+    }
+    if (end >= text.length) break;
+    if (text[end] === "\n") {
+      lines.push(line);
+      line = [];
+    }
+    at = end + 1;
+  }
+  lines.push(line);
+  return lines;
+}
+
+/** The quoted field at `start`, when its closing quote is followed by a tab, a line feed or the end. */
+function readQuotedField(text: string, start: number): { value: string; end: number } | null {
+  let value = "";
+  let at = start + 1;
+  while (at < text.length) {
+    if (text[at] !== '"') {
+      value += text[at++];
+      continue;
+    }
+    if (text[at + 1] === '"') {
+      value += '"';
+      at += 2;
+      continue;
+    }
+    const after = text[at + 1];
+    return after === undefined || after === "\t" || after === "\n" ? { value, end: at + 1 } : null;
+  }
+  return null;
 }
 
 export interface BlockPaste {

@@ -13,6 +13,8 @@ export interface GridApi {
   setActiveEditor(editor: ActiveEditor | null): void;
   /** An editor goes away (after committing); when it held the focus, its row counts as left. */
   editorGone(editor: ActiveEditor, row: number): void;
+  /** The focused editor's typed text became non-blank or blank again (its row may be deleted at once). */
+  editorText(row: number, hasText: boolean): void;
   /** @internal the default cell's commit on blur (the last row of an unsorted grid grows a row). */
   commitTextCell(row: number, col: number, value: string): void;
   /** @internal commits a value without the blur's side effects (unmount, flush). */

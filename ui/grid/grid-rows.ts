@@ -56,22 +56,6 @@ export interface GridRowStore {
   rowIndex(key: RowKey): number;
 }
 
-/**
- * Failures kept by row key, as lines with the rows' current indexes in row
- * order (failures of no row last); those of rows since deleted are left out.
- */
-export function errorLinesInRowOrder<E>(
-  failures: Iterable<{ rowKey: RowKey | null; error: E }>,
-  store: Pick<GridRowStore, "rowIndex">,
-): { row: number | null; error: E }[] {
-  const lines: { row: number | null; error: E }[] = [];
-  for (const { rowKey, error } of failures) {
-    const row = rowKey === null ? null : store.rowIndex(rowKey);
-    if (row !== -1) lines.push({ row, error });
-  }
-  return lines.sort((a, b) => (a.row ?? Infinity) - (b.row ?? Infinity));
-}
-
 export function createGridRowStore(options: GridRowsOptions): GridRowStore {
   const { numCols } = options;
   const minRows = options.minRows ?? 20;

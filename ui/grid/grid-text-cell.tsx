@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, type MouseEvent } from "react";
 import { cn } from "../shell/lib/cn";
 import { useGrid, useRowForm } from "./grid-context";
 import { useLocalCellValue } from "./use-local-cell-value";
@@ -39,7 +39,8 @@ export const GridTextCell = memo(function GridTextCell({ row, col, value, sugges
       onKeyDown={(event) =>
         grid.textCellKeyDown(event, { row, col, value: cell.local, suggestion }, (shown) => cell.setLocal(shown))
       }
-      className={cn(gridEditorClass, "placeholder:text-muted-foreground/70 placeholder:italic")}
+      onMouseEnter={titleWhenCut}
+      className={cn(gridEditorClass, "truncate placeholder:text-muted-foreground/70 placeholder:italic")}
     />
   );
 });
@@ -47,3 +48,15 @@ export const GridTextCell = memo(function GridTextCell({ row, col, value, sugges
 /** The look every text editor of a cell shares: borderless, filling the cell, ringed when focused. */
 export const gridEditorClass =
   "block h-full min-h-8 w-full min-w-0 bg-transparent px-2 py-1.5 text-sm outline-none focus:relative focus:z-[1] focus:ring-2 focus:ring-ring focus:ring-inset";
+
+/**
+ * Gives a cell whose text does not fit (it ends in an ellipsis) its full text
+ * as tooltip. Measured when the pointer comes, not while rendering.
+ */
+export function titleWhenCut(event: MouseEvent<HTMLElement>) {
+  const element = event.currentTarget;
+  const text = element instanceof HTMLInputElement || element instanceof HTMLTextAreaElement ? element.value : element.textContent;
+  const cut = element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight + 1;
+  if (cut && text) element.title = text;
+  else element.removeAttribute("title");
+}

@@ -13,6 +13,7 @@ import {
 import { createSaveQueue } from "./save-queue";
 
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+const unsaved = (recordId: number) => ({ recordId, cells: new Map([[0, "changed"]]), charIds: null, afterRecordId: null });
 
 describe("saves of a list outliving their table", () => {
   it("a new table of the list waits for the writes a gone table queued as it went", async () => {
@@ -42,7 +43,7 @@ describe("saves of a list outliving their table", () => {
   it("a new table waits until a gone table has handed over its unsaved rows, and gets them once", async () => {
     let handOver!: () => void;
     const leaving = new Promise<void>((resolve) => (handOver = resolve)).then(() =>
-      keepUnsavedRows("scenes", [{ sceneId: 4 }]),
+      keepUnsavedRows("scenes", [unsaved(4)]),
     );
     trackListLeave("scenes", leaving);
     expect(hasPendingListSaves("scenes")).toBe(true);
@@ -50,24 +51,44 @@ describe("saves of a list outliving their table", () => {
     const next = whenListSettled("scenes").then(() => takeUnsavedRows("scenes"));
     await tick();
     handOver();
-    expect(await next).toEqual([{ sceneId: 4 }]);
+    expect(await next).toEqual([unsaved(4)]);
     expect(takeUnsavedRows("scenes")).toEqual([]);
     expect(hasPendingListSaves("scenes")).toBe(false);
   });
 
   it("the rows of the table that went last replace those kept before; a close forgets all", () => {
-    keepUnsavedRows("scenes", [{ sceneId: 1 }, { sceneId: 2 }]);
-    keepUnsavedRows("scenes", [{ sceneId: 2 }]);
-    expect(takeUnsavedRows("scenes")).toEqual([{ sceneId: 2 }]);
+    keepUnsavedRows("scenes", [unsaved(1), unsaved(2)]);
+    keepUnsavedRows("scenes", [unsaved(2)]);
+    expect(takeUnsavedRows("scenes")).toEqual([unsaved(2)]);
 
-    keepUnsavedRows("scenes", [{ sceneId: 3 }]);
+    keepUnsavedRows("scenes", [unsaved(3)]);
     keepUnsavedRows("scenes", []);
     expect(takeUnsavedRows("scenes")).toEqual([]);
 
-    keepUnsavedRows("scenes", [{ sceneId: 5 }]);
+    keepUnsavedRows("scenes", [unsaved(5)]);
     reportListFailure("scenes", "disk full");
     forgetListLeftovers();
     expect(takeUnsavedRows("scenes")).toEqual([]);
     expect(takeListFailures("scenes")).toEqual([]);
+  });
+
+  it("rows kept for the next table count as unsaved until a table takes them or the project closes", async () => {
+    const registered = new Set<() => Promise<number | void>>();
+    const register = (flush: () => Promise<number | void>) => {
+      registered.add(flush);
+      return () => void registered.delete(flush);
+    };
+    const unsavedNow = async () => (await Promise.all([...registered].map((flush) => flush()))).reduce<number>((a, b) => a + (b ?? 0), 0);
+
+    keepUnsavedRows("characters:extras", [unsaved(1), unsaved(2)], register);
+    expect(await unsavedNow()).toBe(2);
+    keepUnsavedRows("characters:extras", [unsaved(3)], register);
+    expect(await unsavedNow()).toBe(1);
+    takeUnsavedRows("characters:extras");
+    expect(await unsavedNow()).toBe(0);
+
+    keepUnsavedRows("scenes", [unsaved(4)], register);
+    forgetListLeftovers();
+    expect(await unsavedNow()).toBe(0);
   });
 });

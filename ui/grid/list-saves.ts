@@ -4,9 +4,22 @@
 // write the old values back. Tables register their queue under the list they
 // edit; a new table waits for every queue of its list, then reads afresh.
 // What a gone table could not save (its failures, its unsaved rows) is kept
-// under the list for the next table, until the project closes.
+// under the list for the next table, until the project closes; closing asks
+// before it drops them.
 
 import type { SaveQueue } from "./save-queue";
+import type { UnsavedRow } from "./unsaved-rows";
+
+/**
+ * How a table tells the frame what it holds: `flush` sends what it can and
+ * resolves with the number of rows it could not save; `pending` says at once
+ * whether anything is held, queued or unsaved; `closing` says that the
+ * project closes for good. Returns the unregistration.
+ */
+export type RegisterFlush = (
+  flush: () => Promise<number | void>,
+  options?: { pending?(): boolean; closing?(): void },
+) => () => void;
 
 // Each queue with the number of tables holding it (a table may register twice
 // while React checks its effects).
@@ -14,7 +27,7 @@ const queuesByList = new Map<string, Map<SaveQueue, number>>();
 const failuresByList = new Map<string, string[]>();
 // Tables that went and are still handing over what they could not save.
 const leavesByList = new Map<string, Set<Promise<unknown>>>();
-const unsavedByList = new Map<string, unknown[]>();
+const unsavedByList = new Map<string, { rows: UnsavedRow[]; release(): void }>();
 
 /**
  * Registers a table's queue under its list. The returned release is called
@@ -55,25 +68,31 @@ export function trackListLeave(list: string, leaving: Promise<unknown>): void {
 }
 
 /**
- * Keeps the rows a gone table could not save, for the next table of the list
- * (one row type per list). A list has one table at a time, so the rows of the
- * table that went last replace any kept before.
+ * Keeps the rows a gone table could not save, for the next table of the list.
+ * A list has one table at a time, so the rows of the table that went last
+ * replace any kept before. While kept they count as unsaved for `register`.
  */
-export function keepUnsavedRows<Row>(list: string, rows: readonly Row[]): void {
-  if (rows.length === 0) unsavedByList.delete(list);
-  else unsavedByList.set(list, [...rows]);
+export function keepUnsavedRows(list: string, rows: readonly UnsavedRow[], register?: RegisterFlush): void {
+  unsavedByList.get(list)?.release();
+  unsavedByList.delete(list);
+  if (rows.length === 0) return;
+  const kept = [...rows];
+  const release = register?.(async () => kept.length, { pending: () => true }) ?? (() => undefined);
+  unsavedByList.set(list, { rows: kept, release });
 }
 
-/** The rows kept for the list, handed out once. */
-export function takeUnsavedRows<Row>(list: string): Row[] {
-  const rows = (unsavedByList.get(list) ?? []) as Row[];
+/** The rows kept for the list, handed out once: from then on the table that took them counts them. */
+export function takeUnsavedRows(list: string): UnsavedRow[] {
+  const kept = unsavedByList.get(list);
   unsavedByList.delete(list);
-  return rows;
+  kept?.release();
+  return kept?.rows ?? [];
 }
 
 /** Forgets what gone tables left for the next ones: their project has closed. */
 export function forgetListLeftovers(): void {
   failuresByList.clear();
+  for (const kept of unsavedByList.values()) kept.release();
   unsavedByList.clear();
 }
 

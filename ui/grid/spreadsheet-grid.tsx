@@ -1,14 +1,14 @@
 // The spreadsheet grid: a virtualised table of text rows edited in place, with
 // a rectangular selection, the text clipboard, fill-down, suggestions, shared
 // column widths, collapsible and hidden columns, sort headers and a delete
-// gutter. It holds no row data: the owner keeps the rows and answers the
-// callbacks. Callbacks may change identity on every render; the grid always
-// calls the latest one, and rows only ever see stable wrappers, so a memoised
-// row re-renders only when its own data, its part of the selection, its extra
-// data, the row shown above it (its suggestions), the render context or the
-// column sets change.
+// gutter. Its columns are objects (grid-columns.ts). It holds no row data: the
+// owner keeps the rows and answers the callbacks. Columns and callbacks may
+// change identity on every render; the grid always calls the latest one, and
+// rows only ever see stable wrappers, so a memoised row re-renders only when
+// its own data, its part of the selection, its extra data, the row shown above
+// it (its suggestions), the render context or the columns' layout change.
 
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { defaultRangeExtractor, type Range, useVirtualizer } from "@tanstack/react-virtual";
 import { ChevronDownIcon, ChevronUpIcon, Trash2Icon } from "lucide-react";
 import {
   type FocusEvent,
@@ -26,9 +26,19 @@ import {
   useRef,
   useState,
 } from "react";
+import { flushSync } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { cn } from "../shell/lib/cn";
-import { blockPaste, fillDown, fillValue, type GridFrame, parseClipboardBlock, selectionText } from "./clipboard";
+import {
+  blockPaste,
+  fillDown,
+  fillValue,
+  type GridFrame,
+  hasSpreadsheetTable,
+  parseClipboardBlock,
+  selectionText,
+} from "./clipboard";
+import type { GridColumn, GridSort } from "./grid-columns";
 import { type ActiveEditor, type GridApi, GridContext, RowFormContext } from "./grid-context";
 import type { CellChange } from "./grid-rows";
 import { GridTextCell } from "./grid-text-cell";
@@ -46,50 +56,39 @@ import {
 } from "./selection";
 import { useGridColumnWidths } from "./use-grid-column-widths";
 
-export interface SortState {
-  column: number;
-  direction: "asc" | "desc";
-}
-
 export interface GridHandle {
   /** Commits what the cell being edited holds, without moving the focus (a flush before closing). */
   commitEditing(): void;
   /** Focuses a cell's editor by data index, scrolling its row into view first when needed. */
   focusCell(row: number, col: number): void;
+  /** Makes a cell the selection and gives it the focus, so that the keys of the grid act on it. */
+  selectCell(row: number, col: number): void;
 }
 
 export interface SpreadsheetGridProps {
-  headers: readonly string[];
+  columns: readonly GridColumn[];
   rows: readonly (readonly string[])[];
-  onRowChange(row: number, col: number, value: string): void;
-  onBatchChange?(changes: CellChange[]): void;
-  /** Content of a custom-rendered cell; nothing for the default text cell. */
-  renderCell?(row: number, col: number): ReactNode | undefined;
+  /** One cell was committed. */
+  onRowChange(change: CellChange): void;
+  /** Several cells changed at once (paste, fill-down); without it, one `onRowChange` per change. */
+  onBatchChange?(args: { changes: CellChange[] }): void;
   onAddRow(): void;
   minRows?: number;
-  columnWidths?: readonly (string | undefined)[];
-  getSuggestion?(row: number, col: number): string | undefined;
-  /** Columns whose values are not plain text: the clipboard and fill-down leave them to the owner. */
-  customCols?: readonly number[];
-  onFillDown?(sourceRow: number, targetRows: number[], col: number): void;
-  onCustomColSelect?(row: number, col: number): void;
-  onCustomColCopy?(rows: number[], col: number): void;
-  onCustomColPaste?(rows: number[], col: number): void;
-  onRowBlur?(row: number): void;
+  /** A cell was pressed without Shift. */
+  onCellSelect?(args: { row: number; col: number }): void;
+  /** The focus left the row. */
+  onRowBlur?(args: { row: number }): void;
   /** The focus came into a row from outside it. */
-  onRowFocus?(row: number): void;
-  renderRowNumber?(row: number): ReactNode;
-  onDeleteRow?(row: number): void;
+  onRowFocus?(args: { row: number }): void;
+  renderRowNumber?(args: { row: number }): ReactNode;
+  /** Enables the delete gutter. */
+  onDeleteRow?(args: { row: number }): void;
   /** Data indexes in display order (the owner's sort and filter); a grid with one counts as sorted. */
   rowOrder?: readonly number[];
-  sortableColumns?: ReadonlySet<number>;
-  sortState?: SortState | null;
-  onToggleSort?(col: number): void;
-  collapsedColumns?: ReadonlySet<number>;
-  fixedColumns?: ReadonlySet<number>;
-  contentSizedColumns?: ReadonlySet<number>;
-  hiddenColumns?: ReadonlySet<number>;
-  onColumnCollapseToggle?(col: number): void;
+  sort?: GridSort | null;
+  onToggleSort?(args: { key: string; col: number }): void;
+  /** Enables the collapse handle on each header. */
+  onToggleCollapse?(args: { key: string; col: number }): void;
   /** Per data row; a row re-renders when its entry changes. */
   extraRowData?: readonly unknown[];
   /** Any value; every row re-renders when it changes. */
@@ -104,37 +103,56 @@ const OVERSCAN = 10;
 /** Wide enough for four-digit row numbers and the owners' row-number buttons. */
 export const ROW_NUMBER_COLUMN_WIDTH = 44;
 const EMPTY_ROW: readonly string[] = [];
-const NO_COLUMNS: ReadonlySet<number> = new Set();
 
 interface ColumnLayout {
   visible: number[];
   navigable: number[];
+  hidden: ReadonlySet<number>;
   collapsed: ReadonlySet<number>;
   custom: ReadonlySet<number>;
+  fixed: ReadonlySet<number>;
+  contentSized: ReadonlySet<number>;
 }
+
+const columnsWhere = (columns: readonly GridColumn[], test: (column: GridColumn) => unknown) =>
+  new Set(columns.flatMap((column, col) => (test(column) ? [col] : [])));
+
+/** What of the columns decides the layout; the owner may hand in a new array on every render. */
+const layoutKey = (columns: readonly GridColumn[]) =>
+  columns
+    .map((c) => `${c.key}:${+!!c.hidden}${+!!c.collapsed}${+!!c.custom}${+!!c.fixed}${+!!c.contentSized}`)
+    .join("|");
 
 export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const { t } = useTranslation();
   const gridId = useId();
-  const { headers, rows, minRows = 20, rowOrder, sortState, sortableColumns } = props;
-  const hidden = props.hiddenColumns ?? NO_COLUMNS;
-  const collapsed = props.collapsedColumns ?? NO_COLUMNS;
+  const { columns, rows, minRows = 20, rowOrder, sort } = props;
 
   // Read by the stable wrappers; assigned during render so that render-time
-  // callbacks (renderCell, getSuggestion) see this render's owner state.
+  // callbacks (renderCell, suggest) see this render's owner state.
   const latest = useRef(props);
   latest.current = props;
 
-  const customKey = (props.customCols ?? []).join(",");
+  const structure = layoutKey(columns);
   const layout = useMemo<ColumnLayout>(() => {
-    const visible = headers.map((_, col) => col).filter((col) => !hidden.has(col));
+    const hidden = columnsWhere(columns, (c) => c.hidden);
+    const collapsed = columnsWhere(columns, (c) => c.collapsed);
     return {
-      visible,
-      navigable: navigableColumns(headers.length, hidden, collapsed),
+      visible: columns.flatMap((_, col) => (hidden.has(col) ? [] : [col])),
+      navigable: navigableColumns(columns.length, hidden, collapsed),
+      hidden,
       collapsed,
-      custom: new Set(customKey === "" ? [] : customKey.split(",").map(Number)),
+      custom: columnsWhere(columns, (c) => c.custom),
+      fixed: columnsWhere(columns, (c) => c.fixed),
+      contentSized: columnsWhere(columns, (c) => c.contentSized),
     };
-  }, [headers, hidden, collapsed, customKey]);
+    // The key holds everything read here: a new array of the same columns keeps the layout.
+  }, [structure]);
+  // Kept while their texts are the same, so that the widths are not measured again.
+  const headerText = columns.map((column) => column.header).join("\u0000");
+  const headers = useMemo(() => columns.map((column) => column.header), [headerText]);
+  const widthText = columns.map((column) => column.width ?? "").join("|");
+  const columnWidths = useMemo(() => columns.map((column) => column.width), [widthText]);
 
   const order = useMemo(() => {
     const displayCount = rowOrder ? rowOrder.length : Math.max(rows.length, minRows);
@@ -162,6 +180,8 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   };
   const [hoveredRow, setHoveredRow] = useState<number | null>(null);
   const [focusedRow, setFocusedRow] = useState<number | null>(null);
+  // The row whose editor holds typed text not committed yet: it may be deleted at once.
+  const [typingRow, setTypingRow] = useState<number | null>(null);
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const tableRef = useRef<HTMLTableElement>(null);
@@ -171,12 +191,15 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const shiftPress = useRef(false);
   const activeEditor = useRef<ActiveEditor | null>(null);
   const pendingFocus = useRef<{ row: number; col: number } | null>(null);
+  // The display row a keyboard move is going to: rendered at once, whatever the scroll position says.
+  const [moveTarget, setMoveTarget] = useState<number | null>(null);
 
   const virtualizer = useVirtualizer({
     count: order.displayCount,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ESTIMATED_ROW_HEIGHT,
     overscan: OVERSCAN,
+    rangeExtractor: moveTarget === null ? defaultRangeExtractor : (range) => rangeWith(range, moveTarget),
   });
 
   const frame = (): GridFrame => ({
@@ -190,12 +213,15 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const emitBatch = (changes: CellChange[]) => {
     if (changes.length === 0) return;
     const { onBatchChange, onRowChange } = latest.current;
-    if (onBatchChange) onBatchChange(changes);
-    else for (const change of changes) onRowChange(change.row, change.col, change.value);
+    if (onBatchChange) onBatchChange({ changes });
+    else for (const change of changes) onRowChange(change);
   };
 
+  const editorAt = (row: number, col: number) =>
+    tableRef.current?.querySelector<HTMLElement>(`[data-row="${row}"][data-col="${col}"]`) ?? null;
+
   const tryFocus = (row: number, col: number) => {
-    const editor = tableRef.current?.querySelector<HTMLElement>(`[data-row="${row}"][data-col="${col}"]`);
+    const editor = editorAt(row, col);
     if (!editor) return false;
     editor.focus();
     return true;
@@ -212,13 +238,23 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     if (display >= 0) virtualizer.scrollToIndex(display, { align: "auto" });
   };
 
-  /** Moves down from a data row, as Enter does; nothing after the last row of a sorted grid. */
+  /**
+   * Moves down from a data row, as Enter does; nothing after the last row of a
+   * sorted grid. The row below is appended and rendered, and takes the focus,
+   * before the key's handler returns: a key typed right after it lands in the
+   * new cell, however busy the page is. While an earlier move still waits for
+   * its row, the next one goes on from there.
+   */
   const moveBelow = (row: number, col: number) => {
-    const target = rowBelow(row, orderRef.current, latest.current.rows.length);
-    if (!target) return;
-    if (target.append) latest.current.onAddRow();
-    // After the new row has rendered.
-    setTimeout(() => focusCell(target.row, col), 0);
+    const from = pendingFocus.current?.row ?? row;
+    const below = rowBelow(from, orderRef.current, latest.current.rows.length);
+    if (!below) return;
+    const display = orderRef.current.rowOrder ? orderRef.current.displayIndexOf(below.row) : below.row;
+    flushSync(() => {
+      setMoveTarget(display);
+      if (below.append) latest.current.onAddRow();
+    });
+    focusCell(below.row, col);
   };
 
   // One object for the life of the grid: cells hold on to it. Its functions
@@ -231,23 +267,27 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     editorGone(editor, row) {
       if (activeEditor.current !== editor) return;
       activeEditor.current = null;
-      latest.current.onRowBlur?.(row);
+      setTypingRow((current) => (current === row ? null : current));
+      latest.current.onRowBlur?.({ row });
+    },
+    editorText(row, hasText) {
+      setTypingRow((current) => (hasText ? row : current === row ? null : current));
     },
     commitTextCell(row, col, value) {
       const { onRowChange, onAddRow, rowOrder: sorted, rows: current } = latest.current;
-      onRowChange(row, col, value);
+      onRowChange({ row, col, value });
       // The table always keeps an empty row below the last one touched.
       if (!sorted && row >= current.length - 1) onAddRow();
     },
     commitQuietly(row, col, value) {
-      latest.current.onRowChange(row, col, value);
+      latest.current.onRowChange({ row, col, value });
     },
     textCellKeyDown(event, cell, show) {
       const last = layoutRef.current.navigable.at(-1);
       const decision = cellKeyDecision(event, cell.value, cell.suggestion, cell.col === last);
       if (decision.commit !== undefined) {
         show(decision.commit);
-        latest.current.onRowChange(cell.row, cell.col, decision.commit);
+        latest.current.onRowChange({ row: cell.row, col: cell.col, value: decision.commit });
       }
       if (decision.move === "next-row-first-column") {
         event.preventDefault();
@@ -266,34 +306,52 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   }));
 
   const [headerActions] = useState<HeaderActions>(() => ({
-    sort: (col) => latest.current.onToggleSort?.(col),
-    toggleCollapse: (col) => latest.current.onColumnCollapseToggle?.(col),
+    sort: (col) => latest.current.onToggleSort?.({ key: latest.current.columns[col].key, col }),
+    toggleCollapse: (col) => latest.current.onToggleCollapse?.({ key: latest.current.columns[col].key, col }),
   }));
+
+  /** The element of a cell that takes the focus: its editor, or a custom cell's focusable element. */
+  const focusableIn = (td: Element | null | undefined) =>
+    td?.querySelector<HTMLElement>("[data-row][data-col]") ?? td?.querySelector<HTMLElement>("[tabindex]") ?? null;
 
   useImperativeHandle(
     props.gridRef,
     () => ({
       commitEditing: () => activeEditor.current?.commit(),
       focusCell: (row, col) => focusCell(row, col),
+      selectCell(row, col) {
+        const display = orderRef.current.displayIndexOf(row);
+        if (display < 0) return;
+        setSelection(cellSelection(display, col));
+        const td = tableRef.current?.querySelector(`tr[data-index="${display}"] > td[data-col="${col}"]`);
+        const element = focusableIn(td);
+        if (element && element !== document.activeElement) element.focus({ preventScroll: true });
+      },
     }),
-    // focusCell reads everything through refs
+    // everything is read through refs
     [],
   );
 
   // The rows a scroll brings in are rendered in the background (a deferred,
   // interruptible render): the scroll's own render stays small, and a save's
   // answer or a key press is not kept waiting behind the mounting of a screen
-  // of rows. The first rows of an empty grid come at once.
+  // of rows. The first rows of an empty grid come at once, and so does the row
+  // a keyboard move goes to.
   const liveItems = virtualizer.getVirtualItems();
   const deferredItems = useDeferredValue(liveItems);
-  const virtualItems = deferredItems.length === 0 ? liveItems : deferredItems;
+  const virtualItems = deferredItems.length === 0 || moveTarget !== null ? liveItems : deferredItems;
   const firstRendered = virtualItems[0]?.index;
   const lastRendered = virtualItems.at(-1)?.index;
+  // The background render has caught up with the move: its rows hold the row moved to.
+  const deferredHasTarget = moveTarget !== null && deferredItems.some((item) => item.index === moveTarget);
+  useEffect(() => {
+    if (deferredHasTarget) setMoveTarget(null);
+  }, [deferredHasTarget]);
 
   // A focus target that was not rendered yet is taken up once its row is.
   useEffect(() => {
-    const target = pendingFocus.current;
-    if (target && tryFocus(target.row, target.col)) pendingFocus.current = null;
+    const pending = pendingFocus.current;
+    if (pending && tryFocus(pending.row, pending.col)) pendingFocus.current = null;
   }, [firstRendered, lastRendered, rows]);
 
   // A new sort or filter starts at the top.
@@ -313,6 +371,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       const active = document.activeElement;
       return active instanceof HTMLElement && !!tableRef.current?.contains(active) ? active : null;
     };
+    const customOf = (col: number) => latest.current.columns[col]?.custom;
 
     const onKeyDown = (event: KeyboardEvent) => {
       if (!insideTable()) return;
@@ -334,9 +393,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
         event.preventDefault();
         if (!current || current.endRow === current.startRow) return;
         const result = fillDown(frame(), current);
-        for (const { col, sourceRow, targetRows } of result.custom) {
-          latest.current.onFillDown?.(sourceRow, targetRows, col);
-        }
+        for (const { col, sourceRow, targetRows } of result.custom) customOf(col)?.fillDown?.({ sourceRow, targetRows });
         emitBatch(result.changes);
       } else if (shortcut === "copy") {
         if (!current) return;
@@ -344,15 +401,16 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
         if (single && !custom.has(current.startCol)) return; // the editor's own text selection
         event.preventDefault();
         if (single) {
-          latest.current.onCustomColCopy?.(dataRows(), current.startCol);
+          customOf(current.startCol)?.copy?.({ rows: dataRows() });
           return;
         }
-        for (const col of customInSelection) latest.current.onCustomColCopy?.(dataRows(), col);
+        for (const col of customInSelection) customOf(col)?.copy?.({ rows: dataRows() });
         writeClipboardText(selectionText(frame(), current));
       } else if (shortcut === "paste") {
-        if (!current || customInSelection.length === 0 || !latest.current.onCustomColPaste) return;
+        const paste = customInSelection.length > 0 ? customOf(customInSelection[0])?.paste : undefined;
+        if (!current || !paste) return;
         event.preventDefault();
-        latest.current.onCustomColPaste(dataRows(), customInSelection[0]);
+        paste({ rows: dataRows() });
       }
     };
 
@@ -360,6 +418,10 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       const editor = insideTable();
       if (!editor || editor.dataset.row === undefined || editor.dataset.col === undefined) return;
       const text = event.clipboardData?.getData("text/plain") ?? "";
+      // Lines of prose into a multi-line cell go into that cell, as typed; only
+      // what a spreadsheet wrote (tabs, or a table beside the text) spreads over the cells.
+      const fromSpreadsheet = text.includes("\t") || hasSpreadsheetTable(event.clipboardData?.getData("text/html") ?? "");
+      if (editor.dataset.multiline !== undefined && !fromSpreadsheet) return;
       const block = parseClipboardBlock(text);
       const current = selectionRef.current && normalizeSelection(selectionRef.current);
       if (!block) {
@@ -422,26 +484,34 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     return () => observer.disconnect();
   }, [hasGutter]);
 
+  const collapsed = layout.collapsed;
   const cellAt = (target: EventTarget) => {
     const td = target instanceof Element ? target.closest<HTMLElement>("td[data-col]") : null;
     const tr = td?.closest<HTMLElement>("tr[data-index]");
     if (!td || !tr) return null;
-    return { display: Number(tr.dataset.index), col: Number(td.dataset.col) };
+    return { td, display: Number(tr.dataset.index), col: Number(td.dataset.col) };
   };
 
   const onBodyMouseDown = (event: ReactMouseEvent) => {
     const cell = cellAt(event.target);
     if (!cell || collapsed.has(cell.col)) return;
     const target = event.target;
-    if (!(target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement)) event.preventDefault();
     if (event.shiftKey) {
-      shiftPress.current = true;
+      // Always the block, wherever the caret was: the browser would extend the
+      // text selection of the editor being left instead, and keep the focus there.
       setSelection(extendSelection(selectionRef.current, cell.display, cell.col));
+      const element = focusableIn(cell.td);
+      if (element && element !== document.activeElement && !element.contains(document.activeElement)) {
+        event.preventDefault();
+        shiftPress.current = true;
+        element.focus({ preventScroll: true });
+      }
       return;
     }
+    if (!(target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement)) event.preventDefault();
     dragging.current = true;
     setSelection(cellSelection(cell.display, cell.col));
-    latest.current.onCustomColSelect?.(order.dataRowAt(cell.display), cell.col);
+    latest.current.onCellSelect?.({ row: order.dataRowAt(cell.display), col: cell.col });
   };
 
   const onBodyMouseOver = (event: ReactMouseEvent) => {
@@ -464,7 +534,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       const row = order.dataRowAt(Number(tr.dataset.index));
       setFocusedRow(row);
       const from = event.relatedTarget;
-      if (!(from instanceof Node && tr.contains(from))) latest.current.onRowFocus?.(row);
+      if (!(from instanceof Node && tr.contains(from))) latest.current.onRowFocus?.({ row });
     }
     const editor = event.target as HTMLElement;
     if (editor.dataset.row === undefined || editor.dataset.col === undefined) return;
@@ -485,18 +555,18 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     if (!tr || (next instanceof Node && tr.contains(next))) return;
     if (!(next instanceof Node && tableRef.current?.contains(next))) setFocusedRow(null);
     // After the cell's own blur, so the cell has committed its value.
-    latest.current.onRowBlur?.(order.dataRowAt(Number(tr.dataset.index)));
+    latest.current.onRowBlur?.({ row: order.dataRowAt(Number(tr.dataset.index)) });
   };
 
-  const sortedColumn = sortState?.column ?? null;
+  const sortedColumn = sort ? columns.findIndex((column) => column.key === sort.key) : -1;
   const { widths, minWidth } = useGridColumnWidths({
     headers,
-    columnWidths: props.columnWidths,
-    sortedColumn,
-    hidden,
+    columnWidths,
+    sortedColumn: sortedColumn < 0 ? null : sortedColumn,
+    hidden: layout.hidden,
     collapsed,
-    fixed: props.fixedColumns,
-    contentSized: props.contentSizedColumns,
+    fixed: layout.fixed,
+    contentSized: layout.contentSized,
     containerRef: scrollRef,
     headerRowRef,
     rowNumberWidth: ROW_NUMBER_COLUMN_WIDTH,
@@ -532,11 +602,11 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     key={col}
                     label={headers[col]}
                     collapsed={collapsed.has(col)}
-                    sortable={!!sortableColumns?.has(col) && !!props.onToggleSort}
-                    sorted={sortedColumn === col ? sortState!.direction : null}
+                    sortable={!!columns[col].sortable && !!props.onToggleSort}
+                    sorted={sortedColumn === col ? sort!.direction : null}
                     col={col}
                     actions={headerActions}
-                    collapsible={!!props.onColumnCollapseToggle}
+                    collapsible={!!props.onToggleCollapse}
                   />
                 ))}
               </tr>
@@ -560,7 +630,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     display={item.index}
                     row={row}
                     cells={rows[row] ?? EMPTY_ROW}
-                    above={item.index > 0 ? (rows[order.dataRowAt(item.index - 1)] ?? EMPTY_ROW) : EMPTY_ROW}
+                    above={item.index > 0 ? (rows[order.dataRowAt(item.index - 1)] ?? EMPTY_ROW) : null}
                     selected={selectionOf(item.index)}
                     extra={props.extraRowData?.[row]}
                     context={props.renderContext}
@@ -584,7 +654,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
             <div ref={gutterRef} className="absolute inset-x-0 top-0">
               {virtualItems.map((item) => {
                 const row = order.dataRowAt(item.index);
-                if (!(rows[row] ?? EMPTY_ROW).some((cell) => cell.trim() !== "")) return null;
+                if (row !== typingRow && !(rows[row] ?? EMPTY_ROW).some((cell) => cell.trim() !== "")) return null;
                 const shown = row === hoveredRow || row === focusedRow;
                 return (
                   <button
@@ -598,10 +668,12 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     onMouseDown={(event) => event.preventDefault()}
                     onClick={() => {
                       // The focus stays put on the press; it leaves its cell (which
-                      // commits and leaves its row) before rows move under it.
+                      // commits and leaves its row), and the cell shows what it
+                      // committed, before rows move under it: the row below then
+                      // takes the cell with its own text.
                       const active = document.activeElement;
-                      if (active instanceof HTMLElement && tableRef.current?.contains(active)) active.blur();
-                      latest.current.onDeleteRow?.(row);
+                      if (active instanceof HTMLElement && tableRef.current?.contains(active)) flushSync(() => active.blur());
+                      latest.current.onDeleteRow?.({ row });
                     }}
                     className={cn(
                       "absolute left-0.5 flex w-6 items-center justify-center rounded-md text-muted-foreground transition-opacity hover:bg-destructive/10 hover:text-destructive [&_svg]:size-3.5",
@@ -695,8 +767,8 @@ interface GridRowProps {
   display: number;
   row: number;
   cells: readonly string[];
-  /** The cells of the row shown above: suggestions come from it. */
-  above: readonly string[];
+  /** The cells of the row shown above (suggestions come from it); null for the first row shown. */
+  above: readonly string[] | null;
   selected: ColumnRange | null;
   extra: unknown;
   context: unknown;
@@ -711,19 +783,32 @@ interface GridRowProps {
 // The focused row's form (see RowFormContext) is never sent.
 const preventSubmit = (event: FormEvent) => event.preventDefault();
 
-const GridRow = memo(function GridRow({ display, row, cells, selected, layout, measure, owner, formId }: GridRowProps) {
-  const { renderCell, renderRowNumber, getSuggestion } = owner.current;
+const GridRow = memo(function GridRow({
+  display,
+  row,
+  cells,
+  above,
+  selected,
+  layout,
+  measure,
+  owner,
+  formId,
+}: GridRowProps) {
+  const { columns, renderRowNumber } = owner.current;
   return (
     <tr ref={measure} data-index={display} className="group/row">
       <td className="border-r border-b bg-surface-subtle px-1 text-center align-middle text-xs text-muted-foreground tabular-nums">
         {formId && <form id={formId} hidden onSubmit={preventSubmit} />}
-        {renderRowNumber ? renderRowNumber(row) : row + 1}
+        {renderRowNumber ? renderRowNumber({ row }) : row + 1}
       </td>
       <RowFormContext.Provider value={formId}>
         {layout.visible.map((col) => {
+          const column = columns[col];
           const isCollapsed = layout.collapsed.has(col);
           const inSelection = !!selected && col >= selected.startCol && col <= selected.endCol;
-          const custom = renderCell?.(row, col);
+          const value = cells[col] ?? "";
+          const suggestion = column.suggest?.({ cells, above });
+          const custom = column.renderCell?.({ row, col, value, suggestion });
           return (
             <td
               key={col}
@@ -735,13 +820,7 @@ const GridRow = memo(function GridRow({ display, row, cells, selected, layout, m
               )}
             >
               {custom ?? (
-                <GridTextCell
-                  row={row}
-                  col={col}
-                  value={cells[col] ?? ""}
-                  suggestion={getSuggestion?.(row, col)}
-                  collapsed={isCollapsed}
-                />
+                <GridTextCell row={row} col={col} value={value} suggestion={suggestion} collapsed={isCollapsed} />
               )}
             </td>
           );
@@ -750,6 +829,18 @@ const GridRow = memo(function GridRow({ display, row, cells, selected, layout, m
     </tr>
   );
 });
+
+/** The range the virtualiser renders, grown to take in a row a keyboard move goes to. */
+function rangeWith(range: Range, target: number): number[] {
+  const indexes = defaultRangeExtractor(range);
+  if (indexes.length === 0 || target < 0 || target >= range.count) return indexes;
+  const first = indexes[0];
+  const last = indexes[indexes.length - 1];
+  // Contiguous, so the spacer rows above and below stay right; a far target is scrolled to instead.
+  if ((target >= first && target <= last) || target < first - OVERSCAN || target > last + OVERSCAN) return indexes;
+  const start = Math.min(first, target);
+  return Array.from({ length: Math.max(last, target) - start + 1 }, (_, i) => start + i);
+}
 
 /**
  * Puts text on the system clipboard. The asynchronous clipboard is tried

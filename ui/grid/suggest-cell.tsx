@@ -114,9 +114,15 @@ export const SuggestCell = memo(function SuggestCell({
             className={cn(
               gridEditorClass,
               "resize-none overflow-hidden pr-6 leading-5 whitespace-nowrap placeholder:text-muted-foreground/70 placeholder:italic",
-              focused ? "relative whitespace-pre-wrap" : "absolute inset-0 h-full truncate",
+              // Unfocused, the line below draws the text: not every engine ends a cut text area in an ellipsis.
+              focused ? "relative whitespace-pre-wrap" : "absolute inset-0 h-full text-transparent placeholder:text-transparent",
             )}
           />
+          {!focused && (cell.local !== "" || placeholder) && (
+            <div aria-hidden className="pointer-events-none absolute inset-0 truncate px-2 py-1.5 pr-6 text-sm leading-5">
+              {cell.local || <span className="text-muted-foreground/70 italic">{placeholder}</span>}
+            </div>
+          )}
           {!disabled && (
             <button
               type="button"

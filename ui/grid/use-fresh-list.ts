@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
-import { hasPendingListSaves, takeListFailures, whenListSettled } from "./list-saves";
+import { hasPendingListSaves, takeListFailures, takeUnsavedRows, whenListSettled } from "./list-saves";
+import type { UnsavedRow } from "./unsaved-rows";
 
 interface RefetchableQuery<T> {
   data: T | undefined;
@@ -14,6 +15,8 @@ export interface FreshList<T> {
   isError: boolean;
   /** Failures of saves made by an earlier table of the list after it was gone. */
   failures: string[];
+  /** Rows an earlier table of the list could not save. */
+  unsaved: UnsavedRow[];
 }
 
 /**
@@ -21,11 +24,16 @@ export interface FreshList<T> {
  * list have settled and the list was read after them. Without pending saves
  * the read started by the mount is fresh enough and is joined, not repeated.
  */
-export function useFreshList<T>(list: string, query: RefetchableQuery<T>): FreshList<T> {
+export function useFreshList<T>(
+  list: string,
+  query: RefetchableQuery<T>,
+  /** A table takes the rows an earlier table left; a list leaves them for the next table. */
+  { takesRows = false } = {},
+): FreshList<T> {
   // Read on every render: the query library re-renders the owner of a query
   // result only for the fields that are read, and these are read late.
   const { data, isError } = query;
-  const [fresh, setFresh] = useState<{ list: string; failures: string[] } | null>(null);
+  const [fresh, setFresh] = useState<{ list: string; failures: string[]; unsaved: UnsavedRow[] } | null>(null);
   const refetch = useStableCallback((cancelRefetch: boolean) => query.refetch({ cancelRefetch }));
 
   useEffect(() => {
@@ -35,13 +43,13 @@ export function useFreshList<T>(list: string, query: RefetchableQuery<T>): Fresh
       await whenListSettled(list);
       await refetch(pending);
       // Taken only by the load still wanted, so that a load given up does not swallow them.
-      if (live) setFresh({ list, failures: takeListFailures(list) });
+      if (live) setFresh({ list, failures: takeListFailures(list), unsaved: takesRows ? takeUnsavedRows(list) : [] });
     })();
     return () => {
       live = false;
     };
-  }, [list, refetch]);
+  }, [list, refetch, takesRows]);
 
-  if (fresh?.list !== list) return { data: undefined, isError: false, failures: [] };
-  return { data, isError: isError && data === undefined, failures: fresh.failures };
+  if (fresh?.list !== list) return { data: undefined, isError: false, failures: [], unsaved: [] };
+  return { data, isError: isError && data === undefined, failures: fresh.failures, unsaved: fresh.unsaved };
 }

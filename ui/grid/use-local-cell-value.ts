@@ -39,6 +39,15 @@ export function useLocalCellValue(
     },
   }).current;
 
+  // Whether the typed text is non-blank, as last told to the grid: only changes are told.
+  const typed = useRef(false);
+  const tellTyped = (text: string) => {
+    const hasText = text.trim() !== "";
+    if (hasText === typed.current) return;
+    typed.current = hasText;
+    grid.editorText(latest.current.row, hasText);
+  };
+
   useLayoutEffect(
     () => () => {
       editor.commit();
@@ -50,14 +59,19 @@ export function useLocalCellValue(
 
   return {
     local,
-    setLocal,
+    setLocal(text: string) {
+      setLocal(text);
+      tellTyped(text);
+    },
     onFocus() {
+      typed.current = latest.current.local.trim() !== "";
       grid.setActiveEditor(editor);
     },
     onBlur() {
       latest.current.committed = latest.current.local;
       grid.setActiveEditor(null);
       commit(latest.current.local);
+      tellTyped("");
     },
   };
 }

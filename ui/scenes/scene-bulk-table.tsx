@@ -4,17 +4,16 @@
 // columns; a row's scene id is its record id in the row store.
 
 import { useQueryClient } from "@tanstack/react-query";
-import { type ReactNode, useMemo, useReducer, useRef, useState } from "react";
+import { type ReactNode, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { BulkEditLayout } from "../grid/bulk-edit-layout";
+import type { GridCellArgs, GridColumn } from "../grid/grid-columns";
 import type { CellChange } from "../grid/grid-rows";
-import { keepUnsavedRows } from "../grid/list-saves";
-import { createSaveQueue } from "../grid/save-queue";
-import { type GridHandle, SpreadsheetGrid } from "../grid/spreadsheet-grid";
+import { SpreadsheetGrid } from "../grid/spreadsheet-grid";
 import { SuggestCell } from "../grid/suggest-cell";
 import { TextAreaCell } from "../grid/text-area-cell";
-import { useFlushOnLeave } from "../grid/use-flush-on-leave";
-import { useGridRows } from "../grid/use-grid-rows";
+import type { RestoredRow } from "../grid/unsaved-rows";
+import { useBulkTable } from "../grid/use-bulk-table";
 import {
   assignCharacterToScene,
   deleteScene,
@@ -32,6 +31,7 @@ import { errorMessage } from "../shell/api/errors";
 import { queryKeys } from "../shell/api/query-keys";
 import { useAllCharacters, useAllLocationDetails, useLocations, useProjectSettings } from "../shell/api/read-hooks";
 import type { Character, CharacterType, Location, LocationDetail, StoryDay } from "../shell/api/types";
+import { registerFlush } from "../shell/app/pending-writes";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { useStableCallback } from "../shell/lib/use-stable-callback";
 import { CharacterFilter } from "./character-filter";
@@ -41,12 +41,10 @@ import { type CharacterCellActions, SceneCharacterCell } from "./scene-character
 import { shorthandColumnWidth, useSceneColumnWidths } from "./scene-column-widths";
 import {
   CHARACTER_COLUMNS,
-  COL,
-  CONTENT_SIZED_COLUMNS,
-  FIXED_COLUMNS,
   hiddenColumnIndexes,
   SCENE_COLUMN_COUNT,
-  SORTABLE_COLUMNS,
+  type SceneColumnKind,
+  sceneCol,
   sceneTableColumns,
 } from "./scene-table-columns";
 import {
@@ -57,7 +55,7 @@ import {
   sceneBatch,
   sceneSuggestion,
 } from "./scene-table-edits";
-import { createSceneSaver, type PendingSceneDelete, type SaveErrorLine, type StaleRead } from "./scene-table-saver";
+import { createSceneSaver, type SceneErrorLine, type StaleRead } from "./scene-table-saver";
 import { tableEpisodes } from "./scene-table-view";
 import { ShorthandCell } from "./shorthand-cell";
 import { useSceneTableView } from "./use-scene-table-view";
@@ -87,8 +85,8 @@ export interface SceneBulkTableProps {
   externalCharacterFilter?: ReadonlySet<number>;
   /** Failures of saves an earlier table made after it was gone. */
   earlierFailures?: readonly string[];
-  /** Rows an earlier table could not save, laid over the initial rows: they start unsaved. */
-  restoredRows?: readonly { row: number; storedText: readonly string[] | null }[];
+  /** Rows an earlier table could not save, laid over the initial rows: they start unsaved, with their errors. */
+  restoredRows?: readonly RestoredRow[];
 }
 
 const NO_CHARACTERS: Character[] = [];
@@ -98,7 +96,7 @@ const NO_MAP: ReadonlyMap<number, readonly number[]> = new Map();
 const NO_DAYS: StoryDay[] = [];
 const NO_LOCATIONS: Location[] = [];
 const NO_DETAILS: LocationDetail[] = [];
-const NO_HIDDEN: string[] = [];
+const NO_NAMES: string[] = [];
 
 interface Staging {
   row: number;
@@ -127,68 +125,8 @@ export function SceneBulkTable({
 }: SceneBulkTableProps) {
   const { t } = useTranslation();
   const queryClient = useQueryClient();
-  const rows = useGridRows({
-    numCols: SCENE_COLUMN_COUNT,
-    minRows,
-    initialTextRows,
-    initialCharIdRows,
-    initialRecordIds: initialSceneIds,
-  });
-  const { textRows, charIdRows } = rows;
-  const gridRef = useRef<GridHandle>(null);
-  // Set by the flush before the project or the window closes, cleared by any edit after it.
-  // A scene number or episode was edited: leaving the row puts it in its sorted place.
-  const sortColumnEdited = useRef(false);
-  const [, errorsChanged] = useReducer((n: number) => n + 1, 0);
-  const [saving, setSaving] = useState(false);
-  const [pendingDelete, setPendingDelete] = useState<PendingSceneDelete | null>(null);
-  // The closing dialog keeps its name while it fades out.
-  const shownDelete = useRef<PendingSceneDelete | null>(null);
-  if (pendingDelete) shownDelete.current = pendingDelete;
 
-  // Undefined until read: the character cells stay empty meanwhile rather than say there are none.
-  const { data: readCharacters } = useAllCharacters();
-  const allCharacters = readCharacters ?? NO_CHARACTERS;
-  const { data: settings } = useProjectSettings();
-  // Locations made by this table's own saves show up in its suggestion lists.
-  const { data: locations = initialLocations } = useLocations();
-  const { data: details = initialDetails } = useAllLocationDetails();
-  const splitChars = settings?.split_character_columns ?? true;
-  const hiddenNames = settings?.hidden_scene_columns ?? NO_HIDDEN;
-  const hiddenColumns = useMemo(() => hiddenColumnIndexes(hiddenNames, splitChars), [hiddenNames, splitChars]);
-
-  const [{ queue, saver }] = useState(() => {
-    const queue = createSaveQueue();
-    const saver = createSceneSaver({
-      store: rows.store,
-      queue,
-      storyDays: existingStoryDays,
-      existingCharMap,
-      calls: {
-        insertSceneAfter,
-        getScene,
-        updateScene,
-        deleteScene,
-        listScenes,
-        reorderScenes,
-        listStoryDays,
-        upsertStoryDay,
-        resolveSceneLocation: (name, detailName) => resolveSceneLocation(name, detailName),
-        assignCharacterToScene: (sceneId, characterId) => assignCharacterToScene(sceneId, characterId),
-        removeCharacterFromScene,
-      },
-      markStale: async (reads: StaleRead[], refetch: boolean) => {
-        for (const read of reads) {
-          await queryClient.invalidateQueries({ queryKey: queryKeys[read], refetchType: refetch ? "active" : "none" });
-        }
-      },
-      onErrorsChange: errorsChanged,
-      restoredRows,
-    });
-    return { queue, saver };
-  });
-
-  const formatLine = ({ row, error }: SaveErrorLine): string => {
+  const formatLine = ({ row, error }: SceneErrorLine): string => {
     const rowNumber = (row ?? 0) + 1;
     if (error.kind === "failed") {
       const failed = t("setup_save_failed", { error: errorMessage(error.error) });
@@ -204,15 +142,61 @@ export function SceneBulkTable({
     }
   };
 
-  const flushedForClose = useFlushOnLeave({
+  const table = useBulkTable({
     list: SCENE_LIST,
-    queue,
-    gridRef,
-    flushDirtyRows: saver.flushDirtyRows,
-    // A refused row goes to the next table as it is, and shows its problem there.
-    failureText: (line) => (line.error.kind === "problem" ? null : formatLine(line)),
-    onLeft: () => keepUnsavedRows(SCENE_LIST, saver.unsavedRows()),
+    numCols: SCENE_COLUMN_COUNT,
+    minRows,
+    initialTextRows,
+    initialCharIdRows,
+    initialRecordIds: initialSceneIds,
+    restoredRows,
+    autoSave: true,
+    registerFlush,
+    formatLine,
+    earlierFailures,
+    onComplete,
+    createSaver: (store, queue, onErrorsChange) =>
+      createSceneSaver({
+        store,
+        queue,
+        storyDays: existingStoryDays,
+        existingCharMap,
+        calls: {
+          insertSceneAfter,
+          getScene,
+          updateScene,
+          deleteScene,
+          listScenes,
+          reorderScenes,
+          listStoryDays,
+          upsertStoryDay,
+          resolveSceneLocation: (name, detailName) => resolveSceneLocation(name, detailName),
+          assignCharacterToScene: (sceneId, characterId) => assignCharacterToScene(sceneId, characterId),
+          removeCharacterFromScene,
+        },
+        markStale: async (reads: StaleRead[], refetch: boolean) => {
+          for (const read of reads) {
+            await queryClient.invalidateQueries({ queryKey: queryKeys[read], refetchType: refetch ? "active" : "none" });
+          }
+        },
+        onErrorsChange,
+      }),
   });
+  const { rows, saver, gridRef } = table;
+  const { textRows, charIdRows } = rows;
+  // A scene number or episode was edited: leaving the row puts it in its sorted place.
+  const sortColumnEdited = useRef(false);
+
+  // Undefined until read: the character cells stay empty meanwhile rather than say there are none.
+  const { data: readCharacters } = useAllCharacters();
+  const allCharacters = readCharacters ?? NO_CHARACTERS;
+  const { data: settings } = useProjectSettings();
+  // Locations made by this table's own saves show up in its suggestion lists.
+  const { data: locations = initialLocations } = useLocations();
+  const { data: details = initialDetails } = useAllLocationDetails();
+  const splitChars = settings?.split_character_columns ?? true;
+  const hiddenNames = settings?.hidden_scene_columns ?? NO_NAMES;
+  const hiddenColumns = useMemo(() => hiddenColumnIndexes(hiddenNames, splitChars), [hiddenNames, splitChars]);
 
   const view = useSceneTableView({
     getTextRows: rows.getTextRows,
@@ -222,24 +206,9 @@ export function SceneBulkTable({
     externalCharacterFilter,
   });
   const { rowOrder } = view;
-  const displayIndex = useMemo(() => (rowOrder ? new Map(rowOrder.map((row, i) => [row, i])) : null), [rowOrder]);
 
   const columnWidths = useSceneColumnWidths();
   const shorthandWidth = useMemo(() => shorthandColumnWidth(t), [t]);
-  const widths = useMemo(
-    () =>
-      columnWidths.widths.map((width, col) =>
-        col === COL.shorthand && !columnWidths.collapsed.has(col) ? `${shorthandWidth}px` : `${width}px`,
-      ),
-    [columnWidths.widths, columnWidths.collapsed, shorthandWidth],
-  );
-  const headers = useMemo(
-    () =>
-      sceneTableColumns.map((column, col) =>
-        col === COL.chars ? t(splitChars ? "scene_principals" : "scene_characters") : t(column.tKey),
-      ),
-    [t, splitChars],
-  );
 
   const locationNames = useMemo(() => locations.map((location) => location.name), [locations]);
   const detailOptions = useMemo(() => detailOptionsByLocation(locations, details), [locations, details]);
@@ -248,7 +217,7 @@ export function SceneBulkTable({
     [allCharacters],
   );
   const columnTypes = (col: number): readonly CharacterType[] | null =>
-    !splitChars && col === COL.chars ? null : (sceneTableColumns[col].charTypes ?? null);
+    !splitChars && col === sceneCol.chars ? null : (sceneTableColumns[col].charTypes ?? null);
 
   // Staging of characters for copying (Shift+badge, double click) and the copy buffer.
   const [staging, setStaging] = useState<Staging | null>(null);
@@ -261,27 +230,29 @@ export function SceneBulkTable({
     return new Set([...staging.ids].filter((id) => present.has(id)));
   }, [staging, charIdRows]);
 
-  const markEdited = () => {
-    flushedForClose.current = false;
-  };
-
   const setCharIds = (row: number, ids: number[]) => {
-    markEdited();
+    table.markEdited();
     rows.setCharIds(row, ids);
     void saver.persistCharIds(row);
+  };
+
+  /** Staging takes the cell into the grid's selection and focus, wherever the focus was: Ctrl+C then copies it. */
+  const stage = (row: number, col: number, next: (current: Staging | null) => Staging) => {
+    setStaging(next);
+    gridRef.current?.selectCell(row, col);
   };
 
   const characterActions = useStableCallbacks<CharacterCellActions>({
     add: (row, id) => setCharIds(row, [...(rows.getCharIdRows()[row] ?? NO_IDS), id]),
     remove: (row, id) => setCharIds(row, (rows.getCharIdRows()[row] ?? NO_IDS).filter((other) => other !== id)),
-    shiftClickBadge: (row, id) =>
-      setStaging((current) =>
+    shiftClickBadge: (row, col, id) =>
+      stage(row, col, (current) =>
         current?.row === row ? { row, ids: toggled(current.ids, id) } : { row, ids: new Set([id]) },
       ),
     badgeMouseDown: (id) => {
       badgeJustPressed.current = id;
     },
-    stageAll: (row) => setStaging({ row, ids: new Set(rows.getCharIdRows()[row] ?? NO_IDS) }),
+    stageAll: (row, col) => stage(row, col, () => ({ row, ids: new Set(rows.getCharIdRows()[row] ?? NO_IDS) })),
   });
 
   /** Copied characters merged into rows of a character column; each changed row's characters saved. */
@@ -293,23 +264,23 @@ export function SceneBulkTable({
     }
   };
 
-  const onRowChange = (row: number, col: number, value: string) => {
+  const onRowChange = ({ row, col, value }: CellChange) => {
     if (CHARACTER_COLUMNS.includes(col)) return;
-    markEdited();
+    table.markEdited();
     // Every commit marks the row, so leaving a row only visited saves it again.
     rows.markDirty(row);
-    if (col === COL.episode || col === COL.sceneNum) sortColumnEdited.current = true;
+    if (col === sceneCol.episode || col === sceneCol.sceneNum) sortColumnEdited.current = true;
     const cells = rows.getTextRows()[row] ?? NO_ROW;
     if ((cells[col] ?? "") === value) return;
     rows.updateRow(row, (next) => {
       // Another place: the old detail does not belong to it.
-      if (col === COL.location && locationMoved(next[COL.location], value)) next[COL.locDetail] = "";
+      if (col === sceneCol.location && locationMoved(next[sceneCol.location], value)) next[sceneCol.locDetail] = "";
       next[col] = value;
     });
   };
 
-  const onBatchChange = (changes: CellChange[]) => {
-    markEdited();
+  const onBatchChange = ({ changes }: { changes: CellChange[] }) => {
+    table.markEdited();
     const batch = sceneBatch(changes, rows.getTextRows());
     const touched = [...new Set(batch.map((change) => change.row))];
     for (const row of touched) rows.markDirty(row);
@@ -321,100 +292,109 @@ export function SceneBulkTable({
   // in place; dropped when a row comes or goes, since indexes shift then.
   const handlers = useRef<{ count: number; map: Map<string, (value: string) => void> }>({ count: -1, map: new Map() });
   if (handlers.current.count !== textRows.length) handlers.current = { count: textRows.length, map: new Map() };
+  const onRowChangeStable = useStableCallback(onRowChange);
   const changeOf = (row: number, col: number) => {
     const key = `${row}:${col}`;
     let handler = handlers.current.map.get(key);
     if (!handler) {
-      handler = (value: string) => onRowChangeStable(row, col, value);
+      handler = (value: string) => onRowChangeStable({ row, col, value });
       handlers.current.map.set(key, handler);
     }
     return handler;
   };
-  const onRowChangeStable = useStableCallback(onRowChange);
 
-  const rowAbove = (row: number): number | undefined => {
-    const display = displayIndex ? (displayIndex.get(row) ?? -1) : row;
-    if (display <= 0) return undefined;
-    return rowOrder ? rowOrder[display - 1] : display - 1;
-  };
-  const getSuggestion = (row: number, col: number) => {
-    const current = rows.getTextRows();
-    const above = rowAbove(row);
-    return sceneSuggestion(current[row], above === undefined ? undefined : current[above], col);
-  };
-
-  const renderCell = (row: number, col: number): ReactNode | undefined => {
-    const cells = textRows[row] ?? NO_ROW;
-    switch (col) {
-      case COL.shorthand:
-        return (
-          <ShorthandCell
-            value={cells[col] ?? ""}
-            onChange={changeOf(row, col)}
-            rowIndex={row}
-            colIndex={col}
-            placeholder={getSuggestion(row, col)}
-          />
-        );
-      case COL.location:
-        return (
-          // Tab out of a typed location commits it first, so that the detail
-          // beside it is enabled in time to take the focus.
-          <div
-            className="contents"
-            onKeyDownCapture={(event) => {
-              if (event.key === "Tab" && !event.shiftKey && event.target instanceof HTMLTextAreaElement) {
-                onRowChange(row, col, event.target.value);
-              }
-            }}
-          >
-            <SuggestCell
-              value={cells[col] ?? ""}
-              onChange={changeOf(row, col)}
-              rowIndex={row}
-              colIndex={col}
-              options={locationNames}
-              placeholder={getSuggestion(row, col)}
-            />
-          </div>
-        );
-      case COL.locDetail: {
-        const location = cells[COL.location] ?? "";
+  // The editors by the kind of column; the text columns take the grid's default cell.
+  const editors: Record<SceneColumnKind, ((cell: GridCellArgs) => ReactNode) | undefined> = {
+    text: undefined,
+    shorthand: ({ row, col, value, suggestion }) => (
+      <ShorthandCell value={value} onChange={changeOf(row, col)} rowIndex={row} colIndex={col} placeholder={suggestion} />
+    ),
+    suggest: ({ row, col, value, suggestion }) => {
+      if (col === sceneCol.locDetail) {
+        const location = rows.getTextRows()[row]?.[sceneCol.location] ?? "";
         return (
           <SuggestCell
-            value={cells[col] ?? ""}
+            value={value}
             onChange={changeOf(row, col)}
             rowIndex={row}
             colIndex={col}
-            options={detailOptions.get(locationKey(location)) ?? NO_HIDDEN}
-            placeholder={getSuggestion(row, col)}
+            options={detailOptions.get(locationKey(location)) ?? NO_NAMES}
+            placeholder={suggestion}
             disabled={location.trim() === ""}
           />
         );
       }
-      case COL.chars:
-      case COL.extras: {
-        const types = columnTypes(col);
-        return (
-          <SceneCharacterCell
-            row={row}
-            col={col}
-            allCharacters={readCharacters}
-            selectedIds={charIdRows[row] ?? NO_IDS}
-            allowedTypes={types ?? undefined}
-            staged={staging?.row === row ? stagedIds : undefined}
-            actions={characterActions}
+      return (
+        // Tab out of a typed location commits it first, so that the detail
+        // beside it is enabled in time to take the focus.
+        <div
+          className="contents"
+          onKeyDownCapture={(event) => {
+            if (event.key === "Tab" && !event.shiftKey && event.target instanceof HTMLTextAreaElement) {
+              onRowChange({ row, col, value: event.target.value });
+            }
+          }}
+        >
+          <SuggestCell
+            value={value}
+            onChange={changeOf(row, col)}
+            rowIndex={row}
+            colIndex={col}
+            options={locationNames}
+            placeholder={suggestion}
           />
-        );
-      }
-      case COL.synopsis:
-        return <TextAreaCell value={cells[col] ?? ""} onChange={changeOf(row, col)} rowIndex={row} colIndex={col} />;
-      default:
-        return undefined;
-    }
+        </div>
+      );
+    },
+    charPicker: ({ row, col }) => (
+      <SceneCharacterCell
+        row={row}
+        col={col}
+        allCharacters={readCharacters}
+        selectedIds={charIdRows[row] ?? NO_IDS}
+        allowedTypes={columnTypes(col) ?? undefined}
+        staged={staging?.row === row ? stagedIds : undefined}
+        actions={characterActions}
+      />
+    ),
+    synopsis: ({ row, col, value }) => (
+      <TextAreaCell value={value} onChange={changeOf(row, col)} rowIndex={row} colIndex={col} />
+    ),
   };
 
-  const onRowBlur = (row: number) => {
+  const columns: GridColumn[] = sceneTableColumns.map((model, col) => {
+    const collapsed = columnWidths.collapsed.has(col);
+    const width = col === sceneCol.shorthand && !collapsed ? shorthandWidth : columnWidths.widths[col];
+    return {
+      key: model.name,
+      header: t(col === sceneCol.chars && splitChars ? "scene_principals" : model.tKey),
+      width: `${width}px`,
+      fixed: model.fixed,
+      contentSized: model.contentSized,
+      sortable: model.sortable,
+      hidden: !!hiddenColumns?.has(col),
+      collapsed,
+      suggest: ({ cells, above }) => sceneSuggestion(cells, above ?? undefined, col),
+      renderCell: editors[model.kind],
+      custom:
+        model.kind === "charPicker"
+          ? {
+              // Only staged characters are copied: a copy with nothing staged keeps the
+              // earlier copy, so that a paste never empties rows by accident.
+              copy: () => {
+                if (stagedIds && stagedIds.size > 0) copyBuffer.current = [...stagedIds];
+              },
+              paste: ({ rows: targetRows }) => {
+                if (copyBuffer.current) pasteCharacters(targetRows, col, copyBuffer.current);
+              },
+              fillDown: ({ sourceRow, targetRows }) =>
+                pasteCharacters(targetRows, col, rows.getCharIdRows()[sourceRow] ?? NO_IDS),
+            }
+          : undefined,
+    };
+  });
+
+  const onRowBlur = ({ row }: { row: number }) => {
     void saver.saveRow(row);
     saver.readRowAhead(null);
     if (sortColumnEdited.current) {
@@ -423,32 +403,22 @@ export function SceneBulkTable({
     }
   };
 
-  const onDeleteRow = (row: number) => {
-    const pending = saver.requestDelete(row);
-    if (pending) setPendingDelete(pending);
-  };
-
-  const handleSave = async () => {
-    gridRef.current?.commitEditing();
-    setSaving(true);
-    const saved = await saver.handleSave();
-    setSaving(false);
-    if (saved) onComplete?.();
-  };
-
   // A row's cells read its own texts and the row above it (the suggestions),
   // which the grid compares itself: an edit re-renders those two rows, not all.
   const renderContext = useMemo(
     () => ({ rowOrder, staging, stagedIds, readCharacters, locationNames, detailOptions, splitChars }),
     [rowOrder, staging, stagedIds, readCharacters, locationNames, detailOptions, splitChars],
   );
-  const filledCount = useMemo(() => textRows.filter((cells) => (cells[COL.sceneNum] ?? "").trim() !== "").length, [textRows]);
+  const filledCount = useMemo(
+    () => textRows.filter((cells) => (cells[sceneCol.sceneNum] ?? "").trim() !== "").length,
+    [textRows],
+  );
   const ownEpisodeList = useMemo(
     () => (externalEpisodeFilter ? [] : tableEpisodes(textRows)),
     [externalEpisodeFilter, textRows],
   );
-  const errorLines = [...(earlierFailures ?? []), ...saver.errorLines().map(formatLine)];
   const showTools = !externalEpisodeFilter || !externalCharacterFilter;
+  const sortColumn = view.sort ? sceneTableColumns[view.sort.column] : undefined;
 
   return (
     <BulkEditLayout
@@ -456,11 +426,11 @@ export function SceneBulkTable({
       subtitle={subtitle}
       filledCount={filledCount}
       actionLabel={actionLabel}
-      isSaving={saving}
-      onSave={() => void handleSave()}
+      isSaving={table.saving}
+      onSave={table.saveAll}
       onBack={onBack}
       backLabel={backLabel}
-      errors={errorLines}
+      errors={table.errorLines}
     >
       {showTools && (
         // As tall with its filter buttons as without them, so that rows do not move when they appear.
@@ -486,54 +456,34 @@ export function SceneBulkTable({
       <SpreadsheetGrid
         gridRef={gridRef}
         label={title || t("nav_scenes")}
-        headers={headers}
+        columns={columns}
         rows={textRows}
         onRowChange={onRowChange}
         onBatchChange={onBatchChange}
-        renderCell={renderCell}
         onAddRow={rows.addRow}
-        onDeleteRow={onDeleteRow}
+        onDeleteRow={table.onDeleteRow}
         minRows={minRows}
-        columnWidths={widths}
-        getSuggestion={getSuggestion}
-        customCols={CHARACTER_COLUMNS}
-        onFillDown={(sourceRow, targetRows, col) =>
-          pasteCharacters(targetRows, col, rows.getCharIdRows()[sourceRow] ?? NO_IDS)
-        }
-        onCustomColSelect={(row, col) => {
+        onCellSelect={({ row, col }) => {
           if (!CHARACTER_COLUMNS.includes(col)) setStaging(null);
           else if (badgeJustPressed.current !== null) setStaging({ row, ids: new Set([badgeJustPressed.current]) });
           badgeJustPressed.current = null;
         }}
-        onCustomColCopy={() => {
-          // Only staged characters are copied: a copy with nothing staged keeps the
-          // earlier copy, so that a paste never empties rows by accident.
-          if (stagedIds && stagedIds.size > 0) copyBuffer.current = [...stagedIds];
-        }}
-        onCustomColPaste={(targetRows, col) => {
-          if (copyBuffer.current) pasteCharacters(targetRows, col, copyBuffer.current);
-        }}
-        collapsedColumns={columnWidths.collapsed}
-        fixedColumns={FIXED_COLUMNS}
-        contentSizedColumns={CONTENT_SIZED_COLUMNS}
-        onColumnCollapseToggle={columnWidths.toggle}
+        onToggleCollapse={({ col }) => columnWidths.toggle(col)}
         onRowBlur={onRowBlur}
-        onRowFocus={saver.readRowAhead}
+        onRowFocus={({ row }) => saver.readRowAhead(row)}
         rowOrder={rowOrder}
-        sortableColumns={SORTABLE_COLUMNS}
-        sortState={view.sort}
-        onToggleSort={view.toggleSort}
-        hiddenColumns={hiddenColumns}
+        sort={sortColumn && view.sort ? { key: sortColumn.name, direction: view.sort.direction } : null}
+        onToggleSort={({ col }) => view.toggleSort(col)}
         extraRowData={charIdRows}
         renderContext={renderContext}
       />
       <ConfirmDeleteDialog
-        open={pendingDelete !== null}
-        onOpenChange={(open) => !open && setPendingDelete(null)}
+        open={table.deleteQuestion.open}
+        onOpenChange={table.deleteQuestion.onOpenChange}
         title={t("scenes_delete_title")}
-        onConfirm={() => pendingDelete && void saver.confirmDelete(pendingDelete)}
+        onConfirm={table.deleteQuestion.onConfirm}
       >
-        {t("scenes_delete_body", { name: shownDelete.current?.name ?? "" })}
+        {t("scenes_delete_body", { name: table.deleteQuestion.name })}
       </ConfirmDeleteDialog>
     </BulkEditLayout>
   );

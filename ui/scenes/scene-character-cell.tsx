@@ -10,9 +10,9 @@ import { CharacterMultiPicker } from "./character-multi-picker";
 export interface CharacterCellActions {
   add(row: number, id: number): void;
   remove(row: number, id: number): void;
-  shiftClickBadge(row: number, id: number): void;
+  shiftClickBadge(row: number, col: number, id: number): void;
   badgeMouseDown(id: number): void;
-  stageAll(row: number): void;
+  stageAll(row: number, col: number): void;
 }
 
 interface SceneCharacterCellProps {
@@ -49,7 +49,7 @@ export const SceneCharacterCell = memo(function SceneCharacterCell({
         if (event.currentTarget.contains(event.target as Node)) event.currentTarget.focus();
       }}
       onDoubleClick={(event) => {
-        if (event.currentTarget.contains(event.target as Node)) actions.stageAll(row);
+        if (event.currentTarget.contains(event.target as Node)) actions.stageAll(row, col);
       }}
       className="h-full min-h-8 px-1.5 py-1.5 outline-none focus:relative focus:z-[1] focus:ring-2 focus:ring-ring focus:ring-inset"
     >
@@ -61,7 +61,7 @@ export const SceneCharacterCell = memo(function SceneCharacterCell({
         copySelectedIds={staged}
         onAdd={(id) => actions.add(row, id)}
         onRemove={(id) => actions.remove(row, id)}
-        onShiftClickBadge={(id) => actions.shiftClickBadge(row, id)}
+        onShiftClickBadge={(id) => actions.shiftClickBadge(row, col, id)}
         onBadgeMouseDown={actions.badgeMouseDown}
       />
     </div>

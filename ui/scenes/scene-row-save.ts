@@ -13,7 +13,7 @@ import type {
   StoryDayInput,
   TimeOfDay,
 } from "../shell/api/types";
-import { COL } from "./scene-table-columns";
+import { sceneCol } from "./scene-table-columns";
 import { isShorthandError, parseShorthand } from "./shorthand";
 
 export type StoryDayParse = { ok: true; number: number | null } | { ok: false };
@@ -70,37 +70,37 @@ const textOrNull = (text: string) => text.trim() || null;
  */
 export function analyseRow(cells: readonly string[], baseline: readonly string[], saved: boolean): RowAnalysis {
   const changed = (col: number) => cell(cells, col) !== cell(baseline, col);
-  const number = cell(cells, COL.sceneNum).trim();
+  const number = cell(cells, sceneCol.sceneNum).trim();
   if (number === "") return saved ? { kind: "problem", problem: { kind: "blank-number" } } : { kind: "skip" };
   const problem = shorthandProblem(cells, baseline) ?? storyDayProblem(cells, baseline);
   if (problem) return { kind: "problem", problem };
 
   const edit: RowEdit = {};
-  if (changed(COL.shorthand)) {
-    const parsed = parseShorthand(cell(cells, COL.shorthand));
+  if (changed(sceneCol.shorthand)) {
+    const parsed = parseShorthand(cell(cells, sceneCol.shorthand));
     edit.shorthand = isShorthandError(parsed)
       ? { int_ext: null, time_of_day: null } // blank
       : { int_ext: parsed.intExt, time_of_day: parsed.timeOfDay };
   }
   if (storyDayChanged(cells, baseline)) {
-    const day = parseStoryDayNumber(cell(cells, COL.storyDay));
+    const day = parseStoryDayNumber(cell(cells, sceneCol.storyDay));
     edit.storyDay = day.ok ? day.number : null;
   }
-  if (changed(COL.sceneNum)) edit.scene_number = number;
-  if (changed(COL.episode)) edit.episode = textOrNull(cell(cells, COL.episode));
-  if (changed(COL.title)) edit.title = textOrNull(cell(cells, COL.title));
-  if (changed(COL.synopsis)) edit.synopsis = textOrNull(cell(cells, COL.synopsis));
-  if (changed(COL.location) || changed(COL.locDetail)) edit.location = locationRequest(cells);
+  if (changed(sceneCol.sceneNum)) edit.scene_number = number;
+  if (changed(sceneCol.episode)) edit.episode = textOrNull(cell(cells, sceneCol.episode));
+  if (changed(sceneCol.title)) edit.title = textOrNull(cell(cells, sceneCol.title));
+  if (changed(sceneCol.synopsis)) edit.synopsis = textOrNull(cell(cells, sceneCol.synopsis));
+  if (changed(sceneCol.location) || changed(sceneCol.locDetail)) edit.location = locationRequest(cells);
   return { kind: "edit", edit };
 }
 
 const storyDayChanged = (cells: readonly string[], baseline: readonly string[]) =>
-  cell(cells, COL.storyDay).trim() !== cell(baseline, COL.storyDay).trim();
+  cell(cells, sceneCol.storyDay).trim() !== cell(baseline, sceneCol.storyDay).trim();
 
 /** A changed shorthand that is not blank and does not parse. */
 export function shorthandProblem(cells: readonly string[], baseline: readonly string[]): RowProblem | null {
-  const text = cell(cells, COL.shorthand);
-  if (text === cell(baseline, COL.shorthand) || text.trim() === "") return null;
+  const text = cell(cells, sceneCol.shorthand);
+  if (text === cell(baseline, sceneCol.shorthand) || text.trim() === "") return null;
   const parsed = parseShorthand(text);
   return isShorthandError(parsed) ? { kind: "shorthand", error: parsed.error } : null;
 }
@@ -108,13 +108,13 @@ export function shorthandProblem(cells: readonly string[], baseline: readonly st
 /** A changed story-day cell that is not a valid number. */
 export function storyDayProblem(cells: readonly string[], baseline: readonly string[]): RowProblem | null {
   if (!storyDayChanged(cells, baseline)) return null;
-  return parseStoryDayNumber(cell(cells, COL.storyDay)).ok ? null : { kind: "story-day" };
+  return parseStoryDayNumber(cell(cells, sceneCol.storyDay)).ok ? null : { kind: "story-day" };
 }
 
 export function locationRequest(cells: readonly string[]): LocationRequest | null {
-  const name = cell(cells, COL.location).trim();
+  const name = cell(cells, sceneCol.location).trim();
   if (name === "") return null;
-  return { name, detail: cell(cells, COL.locDetail).trim() || null };
+  return { name, detail: cell(cells, sceneCol.locDetail).trim() || null };
 }
 
 export interface ResolvedEdit {
@@ -213,9 +213,4 @@ export function characterDifference(stored: readonly number[], wanted: readonly 
     remove: stored.filter((id) => !after.has(id)),
     assign: wanted.filter((id) => !before.has(id)),
   };
-}
-
-/** Same ids in the same order. */
-export function sameIds(a: readonly number[], b: readonly number[]): boolean {
-  return a.length === b.length && a.every((id, i) => id === b[i]);
 }

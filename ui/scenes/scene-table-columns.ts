@@ -29,18 +29,32 @@ export interface SceneTableColumn {
   minWidthPx: number;
   /** Never stretched by the grid's sharing of spare width. */
   fixed: boolean;
+  /** A click on its header sorts by it. */
+  sortable: boolean;
+  /** As wide as its labels, not widened to its header. */
+  contentSized?: boolean;
   charTypes?: readonly CharacterType[];
   /** The character column that stays when principals and extras are not split. */
   primaryChars?: boolean;
 }
 
 export const sceneTableColumns: readonly SceneTableColumn[] = [
-  { name: "episode", tKey: "setup_col_episode", width: "2rem", kind: "text", hideable: true, minWidthPx: 20, fixed: true },
-  { name: "sceneNum", tKey: "setup_col_scene_num", width: "3.5rem", kind: "text", hideable: false, minWidthPx: 36, fixed: true },
-  { name: "title", tKey: "scene_title", width: "2rem", kind: "text", hideable: true, minWidthPx: 50, fixed: true },
-  { name: "shorthand", tKey: "setup_col_shorthand", width: "3.5rem", kind: "shorthand", hideable: true, minWidthPx: 48, fixed: true },
-  { name: "location", tKey: "scene_location", width: "6.5rem", kind: "suggest", hideable: true, minWidthPx: 70, fixed: false },
-  { name: "locDetail", tKey: "scene_location_detail", width: "6rem", kind: "suggest", hideable: true, minWidthPx: 70, fixed: false },
+  { name: "episode", tKey: "setup_col_episode", width: "2rem", kind: "text", hideable: true, minWidthPx: 20, fixed: true, sortable: true },
+  { name: "sceneNum", tKey: "setup_col_scene_num", width: "3.5rem", kind: "text", hideable: false, minWidthPx: 36, fixed: true, sortable: true },
+  { name: "title", tKey: "scene_title", width: "2rem", kind: "text", hideable: true, minWidthPx: 50, fixed: true, sortable: true },
+  {
+    name: "shorthand",
+    tKey: "setup_col_shorthand",
+    width: "3.5rem",
+    kind: "shorthand",
+    hideable: true,
+    minWidthPx: 48,
+    fixed: true,
+    sortable: true,
+    contentSized: true,
+  },
+  { name: "location", tKey: "scene_location", width: "6.5rem", kind: "suggest", hideable: true, minWidthPx: 70, fixed: false, sortable: true },
+  { name: "locDetail", tKey: "scene_location_detail", width: "6rem", kind: "suggest", hideable: true, minWidthPx: 70, fixed: false, sortable: false },
   {
     name: "chars",
     tKey: "scene_characters",
@@ -49,6 +63,7 @@ export const sceneTableColumns: readonly SceneTableColumn[] = [
     hideable: true,
     minWidthPx: 90,
     fixed: false,
+    sortable: false,
     charTypes: ["principal"],
     primaryChars: true,
   },
@@ -60,38 +75,21 @@ export const sceneTableColumns: readonly SceneTableColumn[] = [
     hideable: true,
     minWidthPx: 70,
     fixed: false,
+    sortable: false,
     charTypes: ["extra", "stunt", "double", "stuntdouble"],
   },
-  { name: "synopsis", tKey: "scene_synopsis", width: "14rem", kind: "synopsis", hideable: true, minWidthPx: 90, fixed: false },
-  { name: "storyDay", tKey: "scene_story_day", width: "4rem", kind: "text", hideable: true, minWidthPx: 36, fixed: true },
+  { name: "synopsis", tKey: "scene_synopsis", width: "14rem", kind: "synopsis", hideable: true, minWidthPx: 90, fixed: false, sortable: false },
+  { name: "storyDay", tKey: "scene_story_day", width: "4rem", kind: "text", hideable: true, minWidthPx: 36, fixed: true, sortable: true },
 ];
 
-/** Column indexes by name: the cells of a row are in this order. */
-export const COL = {
-  episode: 0,
-  sceneNum: 1,
-  title: 2,
-  shorthand: 3,
-  location: 4,
-  locDetail: 5,
-  chars: 6,
-  extras: 7,
-  synopsis: 8,
-  storyDay: 9,
-} as const satisfies Record<SceneColumnName, number>;
+/** Each column's index by name, from the model: the cells of a row are in this order. */
+export const sceneCol = Object.fromEntries(sceneTableColumns.map((column, index) => [column.name, index])) as Record<
+  SceneColumnName,
+  number
+>;
 
 export const SCENE_COLUMN_COUNT = sceneTableColumns.length;
 export const CHARACTER_COLUMNS: readonly number[] = indexesWhere((column) => column.kind === "charPicker");
-export const FIXED_COLUMNS: ReadonlySet<number> = new Set(indexesWhere((column) => column.fixed));
-export const SORTABLE_COLUMNS: ReadonlySet<number> = new Set([
-  COL.episode,
-  COL.sceneNum,
-  COL.title,
-  COL.shorthand,
-  COL.location,
-  COL.storyDay,
-]);
-export const CONTENT_SIZED_COLUMNS: ReadonlySet<number> = new Set([COL.shorthand]);
 
 function indexesWhere(test: (column: SceneTableColumn) => boolean): number[] {
   return sceneTableColumns.flatMap((column, index) => (test(column) ? [index] : []));
@@ -119,7 +117,7 @@ export function hiddenColumnIndexes(hiddenNames: readonly string[], splitChars: 
     const index = sceneTableColumns.findIndex((column) => column.name === name);
     if (index >= 0) hidden.add(index);
   }
-  if (!splitChars) hidden.add(COL.extras);
+  if (!splitChars) hidden.add(sceneCol.extras);
   return hidden.size > 0 ? hidden : undefined;
 }
 

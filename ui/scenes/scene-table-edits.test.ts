@@ -1,38 +1,29 @@
 import { describe, expect, it } from "vitest";
 import type { CharacterType } from "../shell/api/types";
-import { COL } from "./scene-table-columns";
+import { sceneCol } from "./scene-table-columns";
 import { detailOptionsByLocation, mergeCharacterIds, sceneBatch, sceneSuggestion } from "./scene-table-edits";
-
-function row(fields: Partial<Record<"num" | "mood" | "loc" | "detail" | "day", string>>) {
-  const cells = Array<string>(10).fill("");
-  cells[COL.sceneNum] = fields.num ?? "";
-  cells[COL.shorthand] = fields.mood ?? "";
-  cells[COL.location] = fields.loc ?? "";
-  cells[COL.locDetail] = fields.detail ?? "";
-  cells[COL.storyDay] = fields.day ?? "";
-  return cells;
-}
+import { cells as row } from "./test-scene-table";
 
 describe("suggestions from the row above", () => {
   const above = row({ num: "12", mood: " EXT/NIGHT ", loc: "Studio ", detail: "Kitchen", day: "3" });
 
   it.each([
-    ["the next scene number", row({}), COL.sceneNum, "13"],
-    ["the shorthand, trimmed", row({}), COL.shorthand, "EXT/NIGHT"],
-    ["the location", row({}), COL.location, "Studio"],
-    ["the story day", row({}), COL.storyDay, "3"],
-    ["the detail where the locations are the same", row({ loc: " Studio" }), COL.locDetail, "Kitchen"],
-    ["no detail under another location", row({ loc: "Harbour" }), COL.locDetail, undefined],
-    ["no detail without a location", row({}), COL.locDetail, undefined],
-    ["nothing for the synopsis", row({}), COL.synopsis, undefined],
+    ["the next scene number", row({}), sceneCol.sceneNum, "13"],
+    ["the shorthand, trimmed", row({}), sceneCol.shorthand, "EXT/NIGHT"],
+    ["the location", row({}), sceneCol.location, "Studio"],
+    ["the story day", row({}), sceneCol.storyDay, "3"],
+    ["the detail where the locations are the same", row({ loc: " Studio" }), sceneCol.locDetail, "Kitchen"],
+    ["no detail under another location", row({ loc: "Harbour" }), sceneCol.locDetail, undefined],
+    ["no detail without a location", row({}), sceneCol.locDetail, undefined],
+    ["nothing for the synopsis", row({}), sceneCol.synopsis, undefined],
   ])("%s", (_, current, col, expected) => {
     expect(sceneSuggestion(current, above, col)).toBe(expected);
   });
 
   it.each([
-    ["the first row shown has none", undefined, COL.location],
-    ["a scene number without trailing digits gives none", row({ num: "1A" }), COL.sceneNum],
-    ["a blank cell above gives none", row({ loc: "  " }), COL.location],
+    ["the first row shown has none", undefined, sceneCol.location],
+    ["a scene number without trailing digits gives none", row({ num: "1A" }), sceneCol.sceneNum],
+    ["a blank cell above gives none", row({ loc: "  " }), sceneCol.location],
   ])("%s", (_, rowAbove, col) => {
     expect(sceneSuggestion(row({}), rowAbove, col)).toBeUndefined();
   });
@@ -43,19 +34,19 @@ describe("taking in a pasted or filled batch", () => {
 
   it("a location moved elsewhere without a detail in the batch loses its detail; the same place in other case keeps it", () => {
     const batch = [
-      { row: 0, col: COL.location, value: "Harbour" },
-      { row: 1, col: COL.location, value: "STUDIO " },
-      { row: 2, col: COL.location, value: "Studio" },
+      { row: 0, col: sceneCol.location, value: "Harbour" },
+      { row: 1, col: sceneCol.location, value: "STUDIO " },
+      { row: 2, col: sceneCol.location, value: "Studio" },
     ];
-    expect(sceneBatch(batch, rows)).toEqual([...batch, { row: 0, col: COL.locDetail, value: "" }]);
+    expect(sceneBatch(batch, rows)).toEqual([...batch, { row: 0, col: sceneCol.locDetail, value: "" }]);
   });
 
   it("a batch that sets the detail too keeps its detail; character columns are dropped", () => {
     const batch = [
-      { row: 0, col: COL.location, value: "Harbour" },
-      { row: 0, col: COL.locDetail, value: "Pier" },
-      { row: 0, col: COL.chars, value: "Anna" },
-      { row: 0, col: COL.extras, value: "Crowd" },
+      { row: 0, col: sceneCol.location, value: "Harbour" },
+      { row: 0, col: sceneCol.locDetail, value: "Pier" },
+      { row: 0, col: sceneCol.chars, value: "Anna" },
+      { row: 0, col: sceneCol.extras, value: "Crowd" },
     ];
     expect(sceneBatch(batch, rows)).toEqual(batch.slice(0, 2));
   });

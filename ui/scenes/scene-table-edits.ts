@@ -5,7 +5,7 @@
 import { incrementTrailingNumber } from "../grid/increment-trailing-number";
 import type { CellChange } from "../grid/grid-rows";
 import type { CharacterType, Location, LocationDetail } from "../shell/api/types";
-import { CHARACTER_COLUMNS, COL } from "./scene-table-columns";
+import { CHARACTER_COLUMNS, sceneCol } from "./scene-table-columns";
 
 const cellOf = (row: readonly string[] | undefined, col: number) => (row?.[col] ?? "").trim();
 
@@ -22,19 +22,19 @@ export function sceneSuggestion(
   if (!above) return undefined;
   let suggestion: string | undefined;
   switch (col) {
-    case COL.sceneNum: {
-      const number = cellOf(above, COL.sceneNum);
+    case sceneCol.sceneNum: {
+      const number = cellOf(above, sceneCol.sceneNum);
       suggestion = number === "" ? undefined : incrementTrailingNumber(number);
       break;
     }
-    case COL.shorthand:
-    case COL.location:
-    case COL.storyDay:
+    case sceneCol.shorthand:
+    case sceneCol.location:
+    case sceneCol.storyDay:
       suggestion = cellOf(above, col);
       break;
-    case COL.locDetail: {
-      const location = cellOf(row, COL.location);
-      if (location !== "" && location === cellOf(above, COL.location)) suggestion = cellOf(above, COL.locDetail);
+    case sceneCol.locDetail: {
+      const location = cellOf(row, sceneCol.location);
+      if (location !== "" && location === cellOf(above, sceneCol.location)) suggestion = cellOf(above, sceneCol.locDetail);
       break;
     }
   }
@@ -75,13 +75,13 @@ export function sceneBatch(changes: readonly CellChange[], rows: readonly (reado
   const newLocation = new Map<number, string>();
   const detailSet = new Set<number>();
   for (const change of kept) {
-    if (change.col === COL.location) newLocation.set(change.row, change.value);
-    if (change.col === COL.locDetail) detailSet.add(change.row);
+    if (change.col === sceneCol.location) newLocation.set(change.row, change.value);
+    if (change.col === sceneCol.locDetail) detailSet.add(change.row);
   }
   const cleared: CellChange[] = [];
   for (const [row, location] of newLocation) {
-    if (detailSet.has(row) || cellOf(rows[row], COL.locDetail) === "") continue;
-    if (locationMoved(rows[row]?.[COL.location] ?? "", location)) cleared.push({ row, col: COL.locDetail, value: "" });
+    if (detailSet.has(row) || cellOf(rows[row], sceneCol.locDetail) === "") continue;
+    if (locationMoved(rows[row]?.[sceneCol.location] ?? "", location)) cleared.push({ row, col: sceneCol.locDetail, value: "" });
   }
   return [...kept, ...cleared];
 }

@@ -8,6 +8,7 @@ import { type QueryClient, type QueryKey, useQueryClient } from "@tanstack/react
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPendingListSaves, takeListFailures, takeUnsavedRows, whenListSettled } from "../grid/list-saves";
+import { layOverUnsavedRows, type UnsavedRow } from "../grid/unsaved-rows";
 import {
   getProjectOverview,
   listAllLocationDetails,
@@ -23,7 +24,6 @@ import { LoadingView } from "../shell/kit/loading-view";
 import type { EpisodeSet } from "./episode-filter";
 import { SCENE_LIST, SceneBulkTable } from "./scene-bulk-table";
 import { sceneRowLookups, sceneToRow } from "./scene-table-columns";
-import { layOverUnsavedRows, type UnsavedSceneRow } from "./unsaved-scene-rows";
 
 export { SceneColumnsMenu } from "./scene-columns-menu";
 
@@ -50,7 +50,7 @@ interface TableData {
   locations: Location[];
   details: LocationDetail[];
   failures: string[];
-  unsaved: UnsavedSceneRow[];
+  unsaved: UnsavedRow[];
 }
 
 type LoadState = { kind: "loading" } | { kind: "failed" } | { kind: "ready"; data: TableData };
@@ -117,7 +117,7 @@ function TableFromData({
       {
         textRows: [...data.scenes.map((scene) => sceneToRow(scene, lookups, translate)), ...empty.map(() => [])],
         charIdRows: [...data.scenes.map((scene) => charMap.get(scene.id) ?? []), ...empty.map(() => [])],
-        sceneIds: [...data.scenes.map((scene) => scene.id), ...empty.map(() => null)],
+        recordIds: [...data.scenes.map((scene) => scene.id), ...empty.map(() => null)],
       },
       data.unsaved,
     );
@@ -131,7 +131,7 @@ function TableFromData({
       onComplete={onDone}
       initialTextRows={initial.textRows}
       initialCharIdRows={initial.charIdRows}
-      initialSceneIds={initial.sceneIds}
+      initialSceneIds={initial.recordIds}
       existingCharMap={initial.charMap}
       existingStoryDays={data.storyDays}
       locations={data.locations}

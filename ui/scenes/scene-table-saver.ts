@@ -1,20 +1,19 @@
-// How the scene table writes. Every write goes through the table's one save
-// queue, so no two ever overlap. Rows are addressed by their stable key, never
-// by an index that may shift while a save waits or runs: a new scene's id, the
-// row's last saved text and its error lines follow the row. A save writes only
-// the cells that differ from the row's last saved text over the scene as it is
-// stored now, so the fields the table does not show, and stored values the
-// table cannot express, keep what they hold.
+// How the scene table writes: the shared saving core of the bulk tables, with
+// what is the scene table's own. A row becomes a scene through several
+// commands: a new scene is inserted right after the nearest saved row above it
+// (or before the first scene), story days and locations are found or made by
+// number and name, only the cells that differ from the row's last saved text
+// are laid over the scene as it is stored now (so the fields the table does
+// not show keep their values), and the scene's characters are brought in line
+// with the row. The scene of the row the focus is in is read ahead, while the
+// user types, so that leaving the row costs one write.
 
-import { errorLinesInRowOrder, type GridRowStore, type RowKey } from "../grid/grid-rows";
+import type { RowKey } from "../grid/grid-rows";
 import type { SaveQueue } from "../grid/save-queue";
-import type {
-  ResolvedSceneLocation,
-  Scene,
-  SceneInput,
-  StoryDay,
-  StoryDayInput,
-} from "../shell/api/types";
+import { createTableSaver, type RowCheck, type SaveErrorLine, type TableWriter } from "../grid/table-saver";
+import type { GridRowStore } from "../grid/grid-rows";
+import { sameIds } from "../grid/unsaved-rows";
+import type { ResolvedSceneLocation, Scene, SceneInput, StoryDay, StoryDayInput } from "../shell/api/types";
 import {
   analyseRow,
   applyRowEdit,
@@ -27,12 +26,10 @@ import {
   resolveLocation,
   type RowEdit,
   type RowProblem,
-  sameIds,
   shorthandProblem,
   storyDayProblem,
 } from "./scene-row-save";
-import { COL } from "./scene-table-columns";
-import { type UnsavedSceneRow, unsavedRowOf } from "./unsaved-scene-rows";
+import { sceneCol } from "./scene-table-columns";
 
 export interface SceneSaveCalls {
   insertSceneAfter(afterId: number | null): Promise<Scene>;
@@ -66,120 +63,55 @@ export interface SceneSaverDeps {
   markStale(reads: StaleRead[], refetch: boolean): Promise<unknown>;
   /** Called whenever the error lines change. */
   onErrorsChange(): void;
-  /**
-   * Rows an earlier table left unsaved, laid over this table's rows: they
-   * start unsaved, with their problems shown; `storedText` is a stored
-   * scene's text as read.
-   */
-  restoredRows?: readonly { row: number; storedText: readonly string[] | null }[];
 }
 
-export type SaveError = { kind: "problem"; problem: RowProblem } | { kind: "failed"; error: unknown };
-
-export interface SaveErrorLine {
-  /** Current data index of the row; null for a failure of no row (the whole-table save). */
-  row: number | null;
-  error: SaveError;
-}
-
-export interface PendingSceneDelete {
-  rowKey: RowKey;
-  sceneId: number;
-  /** The scene number as the row shows it, for the confirmation. */
-  name: string;
-}
+export type SceneErrorLine = SaveErrorLine<RowProblem>;
 
 type Anchor = { after: number | null } | { before: number };
 
-interface WriteOptions {
-  /** The whole-table save: a cache of resolved locations, and no reads marked stale per row. */
-  cache?: LocationCache;
-  /** A row's own save: the scene may come from the read made when the focus came into the row. */
-  readAhead?: boolean;
-}
+/** Lines of a whole-table check: a missing scene number first, then shorthands, then story days. */
+const PROBLEM_RANK: Record<RowProblem["kind"], number> = { "blank-number": 0, shorthand: 1, "story-day": 2 };
 
-type WriteResult =
-  | { kind: "saved"; sceneId: number; createdDays: number; location: boolean; charactersChanged: boolean }
-  | { kind: "not-saved" };
+/** What saving a scene row would do; every problem of the row, for the whole-table check. */
+export function checkSceneRow(cells: readonly string[], baseline: readonly string[], saved: boolean): RowCheck<RowProblem> {
+  const analysis = analyseRow(cells, baseline, saved);
+  if (analysis.kind === "skip") return { kind: "skip" };
+  if (analysis.kind === "edit") return { kind: "save" };
+  if (analysis.problem.kind === "blank-number") return { kind: "problems", problems: [analysis.problem] };
+  const problems = [shorthandProblem(cells, baseline), storyDayProblem(cells, baseline)];
+  return { kind: "problems", problems: problems.filter((problem) => problem !== null) };
+}
 
 export type SceneSaver = ReturnType<typeof createSceneSaver>;
 
-const NO_TEXT: readonly string[] = [];
-
 export function createSceneSaver(deps: SceneSaverDeps) {
-  const { store, queue, calls } = deps;
+  const { store, calls } = deps;
   const dayMap: DayMap = dayMapFrom(deps.storyDays);
   const charMap = new Map<number, readonly number[]>(deps.existingCharMap);
-  // Each row's text as last saved: stored scenes start from the text they were loaded with.
-  const baselines = new Map<RowKey, readonly string[]>();
-  store.getRecordIds().forEach((id, row) => {
-    if (id !== null) baselines.set(store.rowKey(row), store.getTextRows()[row]);
-  });
-
-  // Failures by the write they belong to; each goes when that write succeeds.
-  const errors = new Map<string, { rowKey: RowKey | null; error: SaveError }>();
-  // The whole-table save's lines: its refusal (one line per problem) or its failure.
-  let generalErrors: { rowKey: RowKey | null; error: SaveError }[] = [];
-
-  const setError = (slot: string, rowKey: RowKey | null, error: SaveError) => {
-    errors.set(slot, { rowKey, error });
-    deps.onErrorsChange();
-  };
-  const clearError = (slot: string) => {
-    if (errors.delete(slot)) deps.onErrorsChange();
-  };
-  const rowSlot = (rowKey: RowKey) => `row:${rowKey}`;
-  const charsSlot = (rowKey: RowKey) => `chars:${rowKey}`;
-
-  const baselineOf = (rowKey: RowKey) => baselines.get(rowKey) ?? NO_TEXT;
-
-  // Every task of the table goes through here, so a scene read made ahead of
-  // a save knows whether anything was written after it.
-  let started = 0;
-  let running = 0;
-  const enqueue = <T>(slot: string, task: () => Promise<T>): Promise<T> =>
-    queue.enqueue(slot, async () => {
-      started++;
-      running++;
-      try {
-        return await task();
-      } finally {
-        running--;
-        if (running === 0 && queue.waiting() === 0) readAhead();
-      }
-    });
+  // Locations resolved during one whole-table save.
+  let wholeTableCache: LocationCache | null = null;
 
   // The scene of the row the focus is in, read while nothing is written: the
   // row's save as the user leaves it lays its cells over this read instead of
   // reading the scene again, as long as no other task started after the read.
-  // The save then costs one round trip; the read is made while the user types.
   let wantedScene: number | null = null;
   let ahead: { sceneId: number; read: Promise<Scene>; started: number } | null = null;
   const readAhead = () => {
-    if (wantedScene === null || running > 0 || queue.waiting() > 0) return;
-    if (ahead?.sceneId === wantedScene && ahead.started === started) return;
+    if (wantedScene === null || core.busy()) return;
+    if (ahead?.sceneId === wantedScene && ahead.started === core.tasksStarted()) return;
     const read = calls.getScene(wantedScene);
     // A failed read is read again by the save.
     read.catch(() => undefined);
-    ahead = { sceneId: wantedScene, read, started };
+    ahead = { sceneId: wantedScene, read, started: core.tasksStarted() };
   };
   /** The scene as stored now: the read made ahead when only this task started after it. */
   const currentScene = (sceneId: number, useAhead: boolean): Promise<Scene> => {
     const made = ahead;
     ahead = null;
-    if (useAhead && made?.sceneId === sceneId && made.started === started - 1) {
+    if (useAhead && made?.sceneId === sceneId && made.started === core.tasksStarted() - 1) {
       return made.read.catch(() => calls.getScene(sceneId));
     }
     return calls.getScene(sceneId);
-  };
-
-  // Reads owed a refetch: read once after a run of saves (a pasted block) instead of once per row.
-  const owed = new Set<StaleRead>();
-  const settleStale = async () => {
-    if (owed.size === 0 || queue.waiting() > 0) return;
-    const reads = [...owed];
-    owed.clear();
-    await deps.markStale(reads, true);
   };
 
   /** The scene a new row goes after: the nearest saved row above; before the nearest below when none is above. */
@@ -241,145 +173,79 @@ export function createSceneSaver(deps: SceneSaverDeps) {
     return { resolved, createdDays };
   };
 
-  /** Writes one row found by its key, as its cells are when the write starts. */
-  const writeRow = async (rowKey: RowKey, options: WriteOptions = {}): Promise<WriteResult> => {
-    const row = store.rowIndex(rowKey);
-    if (row < 0) return { kind: "not-saved" };
-    const cells = store.getTextRows()[row];
-    const charIds = store.getCharIdRows()[row] ?? [];
-    const recordId = store.getRecordId(row);
-    const analysis = analyseRow(cells, baselineOf(rowKey), recordId !== null);
-    if (analysis.kind === "skip") return { kind: "not-saved" };
-    if (analysis.kind === "problem") {
-      // The row stays dirty and keeps its error until it can be saved.
-      setError(rowSlot(rowKey), rowKey, { kind: "problem", problem: analysis.problem });
-      return { kind: "not-saved" };
-    }
-    const { edit } = analysis;
-    const { resolved, createdDays } = await resolveEdit(edit, options.cache ?? null);
+  const writer: TableWriter<RowProblem, StaleRead> = {
+    check: checkSceneRow,
+    rank: (problem) => PROBLEM_RANK[problem.kind],
+    nameOf: (cells) => cells[sceneCol.sceneNum] ?? "",
+    storedCharIds: (sceneId) => charMap.get(sceneId) ?? [],
 
-    let scene: Scene;
-    let created = false;
-    if (recordId === null) {
-      scene = await insertAt(anchorOf(row));
-      created = true;
-      const now = store.rowIndex(rowKey);
-      if (now < 0) {
-        // Deleted while its first save ran: nobody can see this scene any more.
-        await calls.deleteScene(scene.id);
-        return { kind: "not-saved" };
+    async write(row, mode) {
+      const analysis = analyseRow(row.cells, row.baseline, row.recordId !== null);
+      if (analysis.kind !== "edit") throw new Error("a scene row is written only when it checks out");
+      const { edit } = analysis;
+      const { resolved, createdDays } = await resolveEdit(edit, mode === "all" ? wholeTableCache : null);
+      let scene: Scene;
+      if (row.recordId === null) {
+        scene = await insertAt(anchorOf(store.rowIndex(row.rowKey)));
+        // Deleted meanwhile: the core deletes the scene nobody can see.
+        if (!row.attach(scene.id)) return scene.id;
+      } else {
+        scene = await currentScene(row.recordId, mode === "row");
       }
-      // At once, so that a failure further on updates this scene next time instead of inserting again.
-      store.setRecordId(now, scene.id);
-    } else {
-      scene = await currentScene(recordId, options.readAhead ?? false);
-    }
-    await calls.updateScene(applyRowEdit(scene, edit, resolved));
-    const storedChars = charMap.get(scene.id) ?? [];
-    await syncCharacters(scene.id, charIds);
-
-    const now = store.rowIndex(rowKey);
-    if (now < 0) {
-      if (created) await calls.deleteScene(scene.id);
-      return { kind: "not-saved" };
-    }
-    baselines.set(rowKey, cells);
-    // An edit made while the write ran keeps the row dirty, for the next save.
-    if (store.getTextRows()[now] === cells) store.clearDirty(now);
-    return {
-      kind: "saved",
-      sceneId: scene.id,
-      createdDays,
-      location: edit.location !== undefined && edit.location !== null,
-      charactersChanged: !sameIds(storedChars, charIds),
-    };
-  };
-
-  /** Checks a row before its save is queued: the problems a save would refuse it for. */
-  const checkRow = (row: number): RowProblem | null => {
-    const cells = store.getTextRows()[row] ?? NO_TEXT;
-    const rowKey = store.rowKey(row);
-    const analysis = analyseRow(cells, baselineOf(rowKey), store.getRecordId(row) !== null);
-    return analysis.kind === "problem" ? analysis.problem : null;
-  };
-
-  const saveRow = (row: number): Promise<void> => {
-    const cells = store.getTextRows()[row] ?? NO_TEXT;
-    const recordId = store.getRecordId(row);
-    const rowKey = store.rowKey(row);
-    const slot = rowSlot(rowKey);
-    if (recordId === null && (cells[COL.sceneNum] ?? "").trim() === "") {
-      // A row never saved is only saved with a scene number; what it was refused for before no longer holds.
-      clearError(slot);
-      return Promise.resolve();
-    }
-    if (recordId !== null && !store.isDirty(row)) return Promise.resolve();
-    const problem = checkRow(row);
-    if (problem) {
-      setError(slot, rowKey, { kind: "problem", problem });
-      return Promise.reject(new RowRefused(problem));
-    }
-    return enqueue(slot, async () => {
-      try {
-        const result = await writeRow(rowKey, { readAhead: true });
-        if (result.kind === "saved") {
-          if (result.location) owed.add("locations").add("allLocationDetails");
-          if (result.createdDays > 0) owed.add("storyDays");
-          if (result.charactersChanged) owed.add("projectOverview");
-          // The scene list is not read again now: the table is not rebuilt under the user's hands.
-          await deps.markStale(["scenes"], false);
-        }
-        return result;
-      } finally {
-        await settleStale();
+      await calls.updateScene(applyRowEdit(scene, edit, resolved));
+      const storedChars = charMap.get(scene.id) ?? [];
+      await syncCharacters(scene.id, row.charIds);
+      if (mode === "row") {
+        if (edit.location) row.owe("locations", "allLocationDetails");
+        if (createdDays > 0) row.owe("storyDays");
+        if (!sameIds(storedChars, row.charIds)) row.owe("projectOverview");
+        // The scene list is not read again now: the table is not rebuilt under the user's hands.
+        await deps.markStale(["scenes"], false);
       }
-    }).then(
-      (result) => {
-        if (result.kind === "saved") clearError(slot);
-      },
-      (error: unknown) => {
-        setError(slot, rowKey, { kind: "failed", error });
-        throw error;
-      },
-    );
-  };
+      return scene.id;
+    },
 
-  const persistCharIds = (row: number): Promise<void> => {
-    const rowKey = store.rowKey(row);
-    const slot = charsSlot(rowKey);
-    return enqueue(slot, async () => {
-      const now = store.rowIndex(rowKey);
-      const sceneId = now < 0 ? null : store.getRecordId(now);
-      // A row not saved yet takes its characters with its first save.
-      if (sceneId === null) return;
-      const wanted = store.getCharIdRows()[now] ?? [];
-      if (sameIds(charMap.get(sceneId) ?? [], wanted)) return;
-      try {
-        await syncCharacters(sceneId, wanted);
-      } finally {
-        // Also after a failure: some of the calls may have gone through.
-        owed.add("projectOverview");
-        await settleStale();
+    async deleteRecord(sceneId) {
+      await calls.deleteScene(sceneId);
+      charMap.delete(sceneId);
+      // The deletion may have pruned locations made for this scene alone.
+      await deps.markStale(["scenes", "locations", "allLocationDetails"], true);
+    },
+
+    reload: (reads) => deps.markStale(reads, true),
+
+    async prepareAll(rows) {
+      const numbers: number[] = [];
+      for (const { cells, baseline, saved } of rows) {
+        const analysis = analyseRow(cells, baseline, saved);
+        if (analysis.kind === "edit" && typeof analysis.edit.storyDay === "number") numbers.push(analysis.edit.storyDay);
       }
-    }).then(
-      () => clearError(slot),
-      (error: unknown) => {
-        setError(slot, rowKey, { kind: "failed", error });
-        throw error;
-      },
-    );
+      await ensureStoryDays(dayMap, numbers, calls);
+      wholeTableCache = new Map();
+    },
+
+    async finishAll() {
+      const resolvedLocations = (wholeTableCache?.size ?? 0) > 0;
+      wholeTableCache = null;
+      await deps.markStale(["scenes"], true);
+      await deps.markStale(["storyDays"], true);
+      await deps.markStale(["projectOverview"], true);
+      if (resolvedLocations) await deps.markStale(["locations", "allLocationDetails"], true);
+    },
   };
 
-  // Rows an earlier table left unsaved start unsaved here, their problems shown from the first render.
-  for (const { row, storedText } of deps.restoredRows ?? []) {
-    const rowKey = store.rowKey(row);
-    if (storedText) baselines.set(rowKey, storedText);
-    store.markDirty(row);
-    const problem = checkRow(row);
-    if (problem) errors.set(rowSlot(rowKey), { rowKey, error: { kind: "problem", problem } });
-  }
+  const core = createTableSaver({
+    store,
+    queue: deps.queue,
+    writer,
+    deletesRecords: true,
+    onErrorsChange: deps.onErrorsChange,
+    onIdle: readAhead,
+  });
 
   return {
+    ...core,
+
     /**
      * The focus came into a row (null: it left the rows): its scene is read now,
      * or once the writes under way are done, for the save as the user leaves it.
@@ -389,166 +255,20 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       readAhead();
     },
 
-    /** Saves a row that needs it; failures and refusals land in the error lines. */
-    saveRow: (row: number) => saveRow(row).catch(() => undefined),
-
-    /** Saves several rows, each once, in the order given. */
-    saveRows(rows: readonly number[]) {
-      for (const row of new Set(rows)) void saveRow(row).catch(() => undefined);
-    },
-
-    /** Saves a row's characters. */
-    persistCharIds: (row: number) => persistCharIds(row).catch(() => undefined),
-
-    /**
-     * Queues every dirty row (the table goes, or the project or the window
-     * closes) and resolves once the queue is idle. A row that cannot be saved
-     * or fails goes to `onFailure` as its error line.
-     */
-    async flushDirtyRows(onFailure?: (line: SaveErrorLine) => void) {
-      const saves = store.getDirtyRows().map((row) => {
-        const rowKey = store.rowKey(row);
-        return saveRow(row).catch(() => {
-          const failure = errors.get(rowSlot(rowKey));
-          if (failure) onFailure?.({ row: store.rowIndex(rowKey), error: failure.error });
-        });
-      });
-      await Promise.all([...saves, queue.idle()]);
-    },
-
-    /**
-     * Checks every row and, when none has a problem, saves every row with a
-     * scene number in row order; true when all were saved.
-     */
-    async handleSave(): Promise<boolean> {
-      const rows = store.getTextRows();
-      const keys = rows.map((_, row) => store.rowKey(row));
-      const lines: { rowKey: RowKey; error: SaveError }[] = [];
-      const shorthandLines: typeof lines = [];
-      const dayLines: typeof lines = [];
-      const numbers: number[] = [];
-      rows.forEach((cells, row) => {
-        const rowKey = keys[row];
-        const analysis = analyseRow(cells, baselineOf(rowKey), store.getRecordId(row) !== null);
-        if (analysis.kind === "skip") return;
-        if (analysis.kind === "problem" && analysis.problem.kind === "blank-number") {
-          lines.push({ rowKey, error: { kind: "problem", problem: analysis.problem } });
-          return;
+    /** Saves a row's characters (a row not saved yet takes them with its first save). */
+    persistCharIds: (row: number) =>
+      core.runRowTask("chars", row, async (rowKey: RowKey) => {
+        const now = store.rowIndex(rowKey);
+        const sceneId = now < 0 ? null : store.getRecordId(now);
+        if (sceneId === null) return;
+        const wanted = store.getCharIdRows()[now] ?? [];
+        if (sameIds(charMap.get(sceneId) ?? [], wanted)) return;
+        try {
+          await syncCharacters(sceneId, wanted);
+        } finally {
+          // Also after a failure: some of the calls may have gone through.
+          core.owe("projectOverview");
         }
-        const shorthand = shorthandProblem(cells, baselineOf(rowKey));
-        if (shorthand) shorthandLines.push({ rowKey, error: { kind: "problem", problem: shorthand } });
-        const day = storyDayProblem(cells, baselineOf(rowKey));
-        if (day) dayLines.push({ rowKey, error: { kind: "problem", problem: day } });
-        if (analysis.kind === "edit" && typeof analysis.edit.storyDay === "number") numbers.push(analysis.edit.storyDay);
-      });
-      lines.push(...shorthandLines, ...dayLines);
-      if (lines.length > 0) {
-        // The lines name every refused row: the rows' own lines would say it twice.
-        for (const [slot, { error }] of errors) if (slot.startsWith("row:") && error.kind === "problem") errors.delete(slot);
-        generalErrors = lines;
-        deps.onErrorsChange();
-        return false;
-      }
-
-      errors.clear();
-      generalErrors = [];
-      deps.onErrorsChange();
-      try {
-        await enqueue("bulk-save", async () => {
-          await ensureStoryDays(dayMap, numbers, calls);
-          const cache: LocationCache = new Map();
-          for (const rowKey of keys) await writeRow(rowKey, { cache });
-          await deps.markStale(["scenes"], true);
-          await deps.markStale(["storyDays"], true);
-          await deps.markStale(["projectOverview"], true);
-          if (cache.size > 0) await deps.markStale(["locations", "allLocationDetails"], true);
-          await settleStale();
-        });
-      } catch (error) {
-        generalErrors = [{ rowKey: null, error: { kind: "failed", error } }];
-        deps.onErrorsChange();
-        return false;
-      }
-      // A row the pass could not save keeps its line; the whole save did not succeed.
-      return ![...errors.keys()].some((slot) => slot.startsWith("row:"));
-    },
-
-    /** Asks to delete a row: a saved row needs a confirmation (returned); any other row goes at once. */
-    requestDelete(row: number): PendingSceneDelete | null {
-      const sceneId = store.getRecordId(row);
-      const rowKey = store.rowKey(row);
-      if (sceneId !== null) {
-        return { rowKey, sceneId, name: (store.getTextRows()[row]?.[COL.sceneNum] ?? "").trim() };
-      }
-      // A first save still running for this row deletes its scene once it finds the row gone.
-      clearError(rowSlot(rowKey));
-      clearError(charsSlot(rowKey));
-      store.removeRow(row);
-      return null;
-    },
-
-    /** Deletes a confirmed scene after every earlier write; the row goes once that succeeded. */
-    async confirmDelete({ rowKey, sceneId }: PendingSceneDelete): Promise<boolean> {
-      const slot = `delete:${sceneId}`;
-      try {
-        await enqueue(slot, async () => {
-          await calls.deleteScene(sceneId);
-          // The deletion may have pruned locations made for this scene alone.
-          await deps.markStale(["scenes", "locations", "allLocationDetails"], true);
-        });
-      } catch (error) {
-        setError(slot, rowKey, { kind: "failed", error });
-        return false;
-      }
-      charMap.delete(sceneId);
-      baselines.delete(rowKey);
-      clearError(slot);
-      clearError(rowSlot(rowKey));
-      clearError(charsSlot(rowKey));
-      const row = store.rowIndex(rowKey);
-      if (row >= 0) store.removeRow(row);
-      return true;
-    },
-
-    /** What the rows could not save, for the next table of the list (the queue is idle: the table went). */
-    unsavedRows(): UnsavedSceneRow[] {
-      const ids = store.getRecordIds();
-      const texts = store.getTextRows();
-      const chars = store.getCharIdRows();
-      const unsaved: UnsavedSceneRow[] = [];
-      let afterSceneId: number | null = null;
-      // Every row, not only the dirty ones: characters picked in a row never
-      // saved, or whose write failed, do not make it dirty.
-      ids.forEach((sceneId, row) => {
-        const kept = unsavedRowOf(
-          sceneId,
-          texts[row] ?? NO_TEXT,
-          baselineOf(store.rowKey(row)),
-          chars[row] ?? [],
-          sceneId === null ? null : (charMap.get(sceneId) ?? []),
-          afterSceneId,
-        );
-        if (kept) unsaved.push(kept);
-        if (sceneId !== null) afterSceneId = sceneId;
-      });
-      return unsaved;
-    },
-
-    /** The lines to show: those of rows in row order, then the whole-table save's. Lines of deleted rows are gone. */
-    errorLines(): SaveErrorLine[] {
-      const lines: SaveErrorLine[] = errorLinesInRowOrder(errors.values(), store);
-      for (const { rowKey, error } of generalErrors) {
-        const row = rowKey === null ? null : store.rowIndex(rowKey);
-        if (row !== -1) lines.push({ row, error });
-      }
-      return lines;
-    },
+      }),
   };
-}
-
-/** A row not saved because of what it holds (shown as its error line). */
-export class RowRefused extends Error {
-  constructor(readonly problem: RowProblem) {
-    super(problem.kind);
-  }
 }

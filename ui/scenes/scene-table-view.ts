@@ -3,7 +3,7 @@
 // stay at the end whatever the direction. The keys are worked out once per
 // row, so sorting thousands of rows stays well within a frame or two.
 
-import { COL } from "./scene-table-columns";
+import { sceneCol } from "./scene-table-columns";
 
 export interface SceneSort {
   column: number;
@@ -20,7 +20,7 @@ export interface SceneRowFilters {
  * any other column goes from not sorted to ascending, descending and back.
  */
 export function nextSort(current: SceneSort | null, column: number): SceneSort | null {
-  if (column === COL.sceneNum) return { column, direction: "asc" };
+  if (column === sceneCol.sceneNum) return { column, direction: "asc" };
   if (current?.column !== column) return { column, direction: "asc" };
   return current.direction === "asc" ? { column, direction: "desc" } : null;
 }
@@ -77,14 +77,14 @@ interface RowKey {
 function sortKey(cells: readonly string[], column: number): RowKey {
   const text = (cells[column] ?? "").trim();
   switch (column) {
-    case COL.episode:
+    case sceneCol.episode:
       return { text, lower: "", runs: naturalKey(text) };
-    case COL.sceneNum: {
-      const episode = (cells[COL.episode] ?? "").trim();
-      return { text: episode, lower: "", episodeRuns: naturalKey(episode), runs: naturalKey(cells[COL.sceneNum] ?? "") };
+    case sceneCol.sceneNum: {
+      const episode = (cells[sceneCol.episode] ?? "").trim();
+      return { text: episode, lower: "", episodeRuns: naturalKey(episode), runs: naturalKey(cells[sceneCol.sceneNum] ?? "") };
     }
-    case COL.location:
-      return { text, lower: text.toLowerCase(), detail: (cells[COL.locDetail] ?? "").trim().toLowerCase() };
+    case sceneCol.location:
+      return { text, lower: text.toLowerCase(), detail: (cells[sceneCol.locDetail] ?? "").trim().toLowerCase() };
     default:
       return { text, lower: text.toLowerCase() };
   }
@@ -93,9 +93,9 @@ function sortKey(cells: readonly string[], column: number): RowKey {
 /** Two rows by one column, in ascending sense. */
 function compareKeys(column: number, a: RowKey, b: RowKey): number {
   switch (column) {
-    case COL.episode:
+    case sceneCol.episode:
       return blankLast(a.text, b.text, () => compareNatural(a.runs!, b.runs!));
-    case COL.sceneNum:
+    case sceneCol.sceneNum:
       // Scenes without an episode last, then episodes and scene numbers in natural order.
       if (a.text !== b.text) {
         if (a.text === "") return 1;
@@ -104,9 +104,9 @@ function compareKeys(column: number, a: RowKey, b: RowKey): number {
         if (byEpisode !== 0) return byEpisode;
       }
       return compareNatural(a.runs!, b.runs!);
-    case COL.location:
+    case sceneCol.location:
       return collator.compare(a.lower, b.lower) || collator.compare(a.detail!, b.detail!);
-    case COL.storyDay:
+    case sceneCol.storyDay:
       return blankLast(a.text, b.text, () => {
         const numberA = leadingNumber(a.text);
         const numberB = leadingNumber(b.text);
@@ -123,7 +123,7 @@ export function compareSceneRows(column: number, a: readonly string[], b: readon
   return compareKeys(column, sortKey(a, column), sortKey(b, column));
 }
 
-const hasNumber = (cells: readonly string[] | undefined) => (cells?.[COL.sceneNum] ?? "").trim() !== "";
+const hasNumber = (cells: readonly string[] | undefined) => (cells?.[sceneCol.sceneNum] ?? "").trim() !== "";
 
 /**
  * The data indexes to show, in display order; undefined (the data order) when
@@ -140,7 +140,7 @@ export function sceneRowOrder(
   const shown: number[] = [];
   for (let row = 0; row < rows.length; row++) {
     if (episodes.size > 0) {
-      const episode = (rows[row][COL.episode] ?? "").trim();
+      const episode = (rows[row][sceneCol.episode] ?? "").trim();
       if (episode !== "" && !episodes.has(episode)) continue;
     }
     if (characters.size > 0 && !(charIdRows[row] ?? []).some((id) => characters.has(id))) continue;
@@ -166,7 +166,7 @@ export function sameOrder(a: readonly number[] | undefined, b: readonly number[]
 export function tableEpisodes(rows: readonly (readonly string[])[]): string[] {
   const episodes = new Set<string>();
   for (const cells of rows) {
-    const episode = (cells[COL.episode] ?? "").trim();
+    const episode = (cells[sceneCol.episode] ?? "").trim();
     if (episode) episodes.add(episode);
   }
   const keyed = [...episodes].map((episode) => ({ episode, runs: naturalKey(episode) }));

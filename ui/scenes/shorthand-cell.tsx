@@ -8,7 +8,7 @@ import { Popover } from "radix-ui";
 import { memo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useGrid, useRowForm } from "../grid/grid-context";
-import { gridEditorClass } from "../grid/grid-text-cell";
+import { gridEditorClass, titleWhenCut } from "../grid/grid-text-cell";
 import { useLocalCellValue } from "../grid/use-local-cell-value";
 import { cn } from "../shell/lib/cn";
 import { isShorthandError, normalizeShorthand, parseShorthand, SHORTHAND_COMBINATIONS, shorthandLabel } from "./shorthand";
@@ -77,9 +77,10 @@ export const ShorthandCell = memo(function ShorthandCell({
             showAndCommit(cell.local === "" && placeholder ? placeholder : cell.local);
             grid.focusRowBelow(rowIndex, colIndex);
           }}
+          onMouseEnter={titleWhenCut}
           className={cn(
             gridEditorClass,
-            "pr-7 font-mono placeholder:text-muted-foreground/70 placeholder:italic",
+            "truncate pr-7 font-mono placeholder:text-muted-foreground/70 placeholder:italic",
           )}
         />
         {parsed &&

@@ -4,7 +4,8 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
-import { mutationsInFlight, settlePendingWrites } from "./app/pending-writes";
+import { installCloseGuard } from "./app/close-guard";
+import { mutationsInFlight } from "./app/pending-writes";
 import { ConnectionLostNotice } from "./connection-lost-notice";
 import { ThemeProvider } from "./theme";
 
@@ -12,9 +13,9 @@ import { ThemeProvider } from "./theme";
 // defaults (stale at once, three retries of a read, none of a write).
 const queryClient = new QueryClient();
 
-// The desktop window calls this before it closes (with a time limit of its
-// own), so that an edit still in a cell or a queue reaches the file.
-window.quilloryBeforeClose = () => settlePendingWrites(mutationsInFlight(queryClient));
+// An edit still in a cell or a queue reaches the file before the window
+// closes or the page is left, and nothing unsaved goes without a question.
+installCloseGuard(mutationsInFlight(queryClient));
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

@@ -16,8 +16,10 @@ import "./harness.css";
 import "../../shell/i18n";
 import { StrictMode, useMemo, useState } from "react";
 import { createRoot } from "react-dom/client";
+import type { GridColumn, GridSort } from "../grid-columns";
+import type { CellChange } from "../grid-rows";
 import { incrementTrailingNumber } from "../increment-trailing-number";
-import { type SortState, SpreadsheetGrid } from "../spreadsheet-grid";
+import { SpreadsheetGrid } from "../spreadsheet-grid";
 import { SuggestCell } from "../suggest-cell";
 import { TextAreaCell } from "../text-area-cell";
 import { useGridRows } from "../use-grid-rows";
@@ -35,8 +37,12 @@ const columnSet = (name: string) =>
 const HIDDEN = columnSet("hidden");
 const SUGGEST_COL = params.has("suggest") ? Number(params.get("suggest")) : null;
 const AREA_COL = params.has("area") ? Number(params.get("area")) : null;
-const HEADERS = ["Role #", "Character Name", "Actor", "Notes"];
-const WIDTHS = ["8rem", "14rem", "14rem", "14rem"];
+const MODEL = [
+  { key: "role", header: "Role #", width: "8rem" },
+  { key: "name", header: "Character Name", width: "14rem" },
+  { key: "actor", header: "Actor", width: "14rem" },
+  { key: "notes", header: "Notes", width: "14rem" },
+];
 const OPTIONS = ["Studio", "Studio B", "Harbour", "Old Town"];
 
 function generatedRows() {
@@ -50,77 +56,80 @@ function generatedRows() {
 
 function HarnessGrid() {
   const [initial] = useState(generatedRows);
-  const rows = useGridRows({ numCols: HEADERS.length, minRows: 0, initialTextRows: initial });
+  const rows = useGridRows({ numCols: MODEL.length, minRows: 0, initialTextRows: initial });
   window.gridHarness = { rows: rows.getTextRows };
-  const [collapsed, setCollapsed] = useState<ReadonlySet<number>>(new Set());
-  const [sortState, setSortState] = useState<SortState | null>(null);
+  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
+  const [sort, setSort] = useState<GridSort | null>(null);
   const { textRows } = rows;
   const context = useMemo(() => ({ textRows }), [textRows]);
   const rowOrder = useMemo(
     () => (params.has("reversed") ? textRows.map((_, i) => textRows.length - 1 - i) : undefined),
     [textRows],
   );
-  const setCell = (row: number, col: number, value: string) => {
+  const setCell = ({ row, col, value }: CellChange) => {
     rows.updateRow(row, (cells) => (cells[col] = value));
     rows.markDirty(row);
   };
+
+  const columns: GridColumn[] = MODEL.map((model, col) => ({
+    ...model,
+    hidden: HIDDEN.has(col),
+    collapsed: collapsed.has(model.key),
+    sortable: params.has("sortable"),
+    suggest:
+      col === 0
+        ? ({ above }) => (above ? incrementTrailingNumber(above[0] ?? "") : undefined)
+        : col === SUGGEST_COL
+          ? ({ above }) => above?.[col]?.trim() || undefined
+          : undefined,
+    renderCell:
+      col === SUGGEST_COL
+        ? ({ row, value, suggestion }) => (
+            <SuggestCell
+              value={value}
+              onChange={(next) => setCell({ row, col, value: next })}
+              rowIndex={row}
+              colIndex={col}
+              options={OPTIONS}
+              placeholder={suggestion}
+            />
+          )
+        : col === AREA_COL
+          ? ({ row, value }) => (
+              <TextAreaCell value={value} onChange={(next) => setCell({ row, col, value: next })} rowIndex={row} colIndex={col} />
+            )
+          : undefined,
+  }));
 
   return (
     <div className="flex h-full flex-col">
       <SpreadsheetGrid
         label="Harness grid"
-        headers={HEADERS}
-        columnWidths={WIDTHS}
+        columns={columns}
         rows={textRows}
         minRows={0}
         onRowChange={setCell}
-        onBatchChange={(changes) => {
+        onBatchChange={({ changes }) => {
           for (const change of changes) rows.markDirty(change.row);
           rows.applyTextChanges(changes);
         }}
         onAddRow={rows.addRow}
-        onDeleteRow={rows.removeRow}
-        getSuggestion={(row, col) =>
-          col === 0 && row > 0 ? incrementTrailingNumber(rows.getTextRows()[row - 1]?.[0] ?? "") : undefined
-        }
-        renderCell={(row, col) => {
-          const value = textRows[row]?.[col] ?? "";
-          if (col === SUGGEST_COL) {
-            const above = row > 0 ? textRows[row - 1]?.[col]?.trim() : undefined;
-            return (
-              <SuggestCell
-                value={value}
-                onChange={(next) => setCell(row, col, next)}
-                rowIndex={row}
-                colIndex={col}
-                options={OPTIONS}
-                placeholder={above || undefined}
-              />
-            );
-          }
-          if (col === AREA_COL) {
-            return <TextAreaCell value={value} onChange={(next) => setCell(row, col, next)} rowIndex={row} colIndex={col} />;
-          }
-          return undefined;
-        }}
+        onDeleteRow={({ row }) => rows.removeRow(row)}
         rowOrder={rowOrder}
-        hiddenColumns={HIDDEN.size > 0 ? HIDDEN : undefined}
-        collapsedColumns={collapsed}
-        onColumnCollapseToggle={
+        onToggleCollapse={
           params.has("collapsible")
-            ? (col) =>
+            ? ({ key }) =>
                 setCollapsed((current) => {
                   const next = new Set(current);
-                  if (!next.delete(col)) next.add(col);
+                  if (!next.delete(key)) next.add(key);
                   return next;
                 })
             : undefined
         }
-        sortableColumns={params.has("sortable") ? new Set([0, 1, 2, 3]) : undefined}
-        sortState={sortState}
-        onToggleSort={(col) =>
-          setSortState((current) =>
-            current?.column === col && current.direction === "asc" ? { column: col, direction: "desc" } : { column: col, direction: "asc" },
+        sort={sort}
+        onToggleSort={({ key }) =>
+          setSort((current) =>
+            current?.key === key && current.direction === "asc" ? { key, direction: "desc" } : { key, direction: "asc" },
           )
         }
         renderContext={context}

@@ -59,8 +59,8 @@ export interface MessageHandler {
 declare global {
   interface Window {
     webkit?: { messageHandlers?: { quillory?: MessageHandler } };
-    /** Set by the page; the desktop window awaits it before it closes. */
-    quilloryBeforeClose?: () => Promise<void>;
+    /** Set by the page; the desktop window awaits it before it closes, and stays open on false. */
+    quilloryBeforeClose?: () => Promise<boolean>;
   }
 }
 

@@ -94,11 +94,19 @@ describe("start-up", () => {
 });
 
 describe("closing a project", () => {
-  const setup = (close: "ok" | "fails", read: AppSettings | Error) => {
+  const setup = (close: "ok" | "fails", read: AppSettings | Error, unsaved = 0, answer = true) => {
     const log: string[] = [];
     const actions: AppAction[] = [];
     const calls = {
-      settleWrites: async () => void log.push("settleWrites"),
+      settleWrites: async () => {
+        log.push("settleWrites");
+        return { unsaved };
+      },
+      confirmUnsaved: async (count: number) => {
+        log.push(`confirmUnsaved ${count}`);
+        return answer;
+      },
+      closingForGood: () => void log.push("closingForGood"),
       closeProject: async () => {
         log.push("closeProject");
         if (close === "fails") throw "Lock poisoned";
@@ -117,14 +125,24 @@ describe("closing a project", () => {
   it("clears the whole cache after the backend closed, then shows the start screen", async () => {
     const { run, log, actions } = setup("ok", withLast);
     await run();
-    expect(log).toEqual(["settleWrites", "closeProject", "clearCache", "getAppSettings"]);
+    expect(log).toEqual(["settleWrites", "closingForGood", "closeProject", "clearCache", "getAppSettings"]);
     expect(actions).toEqual([{ type: "CLOSE_PROJECT", settings: withLast }]);
+  });
+
+  it.each([
+    ["closes once the user says so", true, ["settleWrites", "confirmUnsaved 3", "closingForGood", "closeProject", "clearCache", "getAppSettings"], 1],
+    ["stays in the project on Cancel", false, ["settleWrites", "confirmUnsaved 3"], 0],
+  ])("with rows that could not be saved, asks first and %s", async (_, answer, expected, dispatched) => {
+    const { run, log, actions } = setup("ok", withLast, 3, answer);
+    await run();
+    expect(log).toEqual(expected);
+    expect(actions).toHaveLength(dispatched);
   });
 
   it("keeps the cache and the project view when the backend refuses", async () => {
     const { run, log, actions } = setup("fails", withLast);
     await run();
-    expect(log).toEqual(["settleWrites", "closeProject"]);
+    expect(log).toEqual(["settleWrites", "closingForGood", "closeProject"]);
     expect(actions).toEqual([]);
   });
 

@@ -44,8 +44,12 @@ export async function runStartup(calls: StartupCalls, dispatch: AppDispatch): Pr
 }
 
 export interface CloseCalls {
-  /** Resolves once every held edit is sent and no write is in flight. */
-  settleWrites(): Promise<void>;
+  /** Resolves once every held edit is sent and no write is in flight, with the rows that could not be saved. */
+  settleWrites(): Promise<{ unsaved: number }>;
+  /** Asks whether to close although that many rows could not be saved; true to close. */
+  confirmUnsaved(count: number): Promise<boolean>;
+  /** The close goes ahead: holders of writes drop what they could not save. */
+  closingForGood(): void;
   closeProject(): Promise<unknown>;
   clearCache(): void;
   getAppSettings(): Promise<AppSettings>;
@@ -64,10 +68,11 @@ const UNREADABLE_SETTINGS: AppSettings = {
  * Closes the open project. When the backend refuses, nothing changes and the
  * cache is kept; once it has closed, the whole cache goes, so that nothing of
  * this project shows for the next one. Edits not yet written go first: the
- * connection they need is the one being closed.
+ * connection they need is the one being closed. Rows that could not be saved
+ * are dropped only when the user says so; otherwise the project stays open.
  */
 export async function closeOpenProject(calls: CloseCalls, dispatch: AppDispatch): Promise<void> {
-  await calls.settleWrites();
+  if (!(await mayClose(calls))) return;
   try {
     await calls.closeProject();
   } catch {
@@ -76,4 +81,18 @@ export async function closeOpenProject(calls: CloseCalls, dispatch: AppDispatch)
   calls.clearCache();
   const settings = await calls.getAppSettings().catch(() => UNREADABLE_SETTINGS);
   dispatch({ type: "CLOSE_PROJECT", settings });
+}
+
+/**
+ * Settles the writes and, when rows could not be saved, asks whether to close
+ * anyway: the closing of the project and of the window (which the window
+ * keeps open on false).
+ */
+export async function mayClose(
+  calls: Pick<CloseCalls, "settleWrites" | "confirmUnsaved" | "closingForGood">,
+): Promise<boolean> {
+  const { unsaved } = await calls.settleWrites();
+  const close = unsaved === 0 || (await calls.confirmUnsaved(unsaved));
+  if (close) calls.closingForGood();
+  return close;
 }

@@ -1,6 +1,6 @@
 import { MutationObserver, QueryClient, QueryObserver } from "@tanstack/react-query";
 import { describe, expect, it, vi } from "vitest";
-import { type InFlight, registerFlush, settlePendingWrites, settleThenRefresh } from "./pending-writes";
+import { type InFlight, registerFlush, settlePendingWrites, settleThenRefresh, startLeaving } from "./pending-writes";
 
 function counter(start: number): InFlight & { set(n: number): void } {
   let n = start;
@@ -28,12 +28,15 @@ describe("settlePendingWrites", () => {
     const offB = registerFlush(() => Promise.reject(new Error("save failed")));
     const offC = registerFlush(async () => {
       order.push("c");
-      setTimeout(() => inFlight.set(0), 5);
     });
     let settled = false;
     const done = settlePendingWrites(inFlight).then(() => (settled = true));
+    // Every flush has run; a write is still in flight. (Set by the test, not a timer, so a busy
+    // machine cannot answer the write before this looks.)
     await new Promise((r) => setTimeout(r, 1));
+    expect(order).toEqual(["a", "c"]);
     expect(settled).toBe(false);
+    inFlight.set(0);
     await done;
     expect(order).toEqual(["a", "c"]);
     offA();
@@ -96,5 +99,30 @@ describe("settleThenRefresh", () => {
     await Promise.all([settled, loading]);
     expect([fresh.mock.calls.length, stale.mock.calls.length, slow.mock.calls.length]).toEqual([1, 2, 1]);
     expect(client.getQueryData(["loading"])).toBe("loaded");
+  });
+});
+
+describe("what the holders could not save", () => {
+  it("closing adds up the rows every holder could not save", async () => {
+    const offs = [registerFlush(async () => 2), registerFlush(async () => undefined), registerFlush(async () => 1)];
+    expect(await settlePendingWrites(counter(0))).toEqual({ unsaved: 3 });
+    for (const off of offs) off();
+  });
+
+  it.each([
+    ["nothing is pending", false, 0, false],
+    ["a holder still has work", true, 0, true],
+    ["a write is in flight", false, 1, true],
+  ])("leaving the page starts every flush at once; the browser is asked to keep the user when %s", (_, pending, inFlight, expected) => {
+    let started = 0;
+    const off = registerFlush(
+      async () => {
+        started++;
+      },
+      { pending: () => pending },
+    );
+    expect(startLeaving(counter(inFlight))).toBe(expected);
+    expect(started).toBe(1);
+    off();
   });
 });

@@ -1,12 +1,16 @@
 // Writes the interface holds or has started and must finish before the
 // project goes away: a cell still being edited, rows waiting in a save queue,
 // a command on its way. Whoever holds such writes registers a flush; closing
-// the project or the window awaits every flush, then every write in flight.
-// Prints and exports wait the same way before they lay a document out.
+// the project or the window awaits every flush, then every write in flight,
+// and learns how many table rows could not be saved (the user is asked before
+// they are dropped). Leaving the page cannot wait: it starts every flush and
+// asks the browser to keep the user on the page while anything is pending.
+// Prints and exports wait like a close before they lay a document out.
 
 import type { QueryClient, QueryKey } from "@tanstack/react-query";
 
-export type Flush = () => Promise<void>;
+/** Sends what its holder has not sent yet; resolves, once written, with the rows it could not save. */
+export type Flush = () => Promise<number | void>;
 
 export interface InFlight {
   /** How many writes have been sent and not yet answered. */
@@ -15,14 +19,27 @@ export interface InFlight {
   subscribe(onChange: () => void): () => void;
 }
 
-const flushes = new Set<Flush>();
+export interface FlushOptions {
+  /** Whether anything is held, queued or unsaved, known at once. */
+  pending?(): boolean;
+  /** The project closes for good after this flush: its holder writes nothing more. */
+  closing?(): void;
+}
+
+const holders = new Set<FlushOptions & { flush: Flush }>();
 
 /** Registers a flush until the returned function is called. */
-export function registerFlush(flush: Flush): () => void {
-  flushes.add(flush);
+export function registerFlush(flush: Flush, options: FlushOptions = {}): () => void {
+  const holder = { ...options, flush };
+  holders.add(holder);
   return () => {
-    flushes.delete(flush);
+    holders.delete(holder);
   };
+}
+
+/** The user chose to close: what was held and could not be saved is dropped. */
+export function closingForGood(): void {
+  for (const holder of [...holders]) holder.closing?.();
 }
 
 /** Resolves once no write is in flight. */
@@ -41,10 +58,24 @@ export function whenIdle(inFlight: InFlight): Promise<void> {
  * Runs every registered flush, then waits until no write is in flight. A flush
  * commits what its holder has not sent yet and resolves when its queue is idle;
  * one that fails does not stop the others (its holder shows its own error).
+ * Resolves with how many rows the holders could not save.
  */
-export async function settlePendingWrites(inFlight: InFlight): Promise<void> {
-  await Promise.allSettled([...flushes].map((flush) => flush()));
+export async function settlePendingWrites(inFlight: InFlight): Promise<{ unsaved: number }> {
+  const results = await Promise.allSettled([...holders].map(({ flush }) => flush()));
   await whenIdle(inFlight);
+  const unsaved = results.reduce((sum, result) => sum + (result.status === "fulfilled" ? (result.value ?? 0) : 0), 0);
+  return { unsaved };
+}
+
+/**
+ * The page is being left (a reload, the tab closed): it cannot wait, so every
+ * flush is started and whatever they send goes out as far as it gets. True
+ * while anything is still held, queued, unsaved or in flight: the browser
+ * should then ask the user to stay.
+ */
+export function startLeaving(inFlight: InFlight): boolean {
+  for (const { flush } of [...holders]) flush().catch(() => undefined);
+  return inFlight.count() > 0 || [...holders].some((holder) => holder.pending?.() ?? false);
 }
 
 /** The mutation count of a TanStack query client, as the writes in flight. */

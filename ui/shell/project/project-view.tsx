@@ -4,8 +4,9 @@ import { forgetListLeftovers } from "../../grid/list-saves";
 import { closeProject, getAppSettings } from "../api/commands";
 import type { AppSettings, ProjectMeta } from "../api/types";
 import type { AppDispatch } from "../app/app-state";
+import { closeGuardCalls } from "../app/close-guard";
 import { closeOpenProject } from "../app/lifecycle";
-import { mutationsInFlight, settlePendingWrites } from "../app/pending-writes";
+import { mutationsInFlight } from "../app/pending-writes";
 import type { ActiveView } from "./active-view";
 import { type OpenProject, OpenProjectProvider } from "./open-project";
 import { Sidebar } from "./sidebar";
@@ -28,7 +29,7 @@ export function ProjectView({ meta, settings, dispatch }: ProjectViewProps) {
   const onClose = () =>
     void closeOpenProject(
       {
-        settleWrites: () => settlePendingWrites(mutationsInFlight(queryClient)),
+        ...closeGuardCalls(mutationsInFlight(queryClient)),
         closeProject,
         clearCache: () => {
           queryClient.clear();
