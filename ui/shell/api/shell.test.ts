@@ -71,16 +71,19 @@ describe("loopback shell: commands", () => {
 });
 
 describe("loopback shell: the connection to the front", () => {
-  // A front that stopped answers nothing; one started again refuses the old token with 403.
+  // A front that stopped answers nothing, not even the read that checks it; one started again
+  // refuses the old token with 403; a single dropped request leaves the front answering.
   it.each([
     ["a front that is gone", "network", "lost"],
+    ["one request that fails while the front answers", "dropped", "restored"],
     ["a front started again with a new token", { status: 403, statusText: "Forbidden", body: '"forbidden: missing or wrong token"' }, "lost"],
     ["an answer", { status: 200, body: "[]" }, "restored"],
     ["a command's error", { status: 400, body: '"Not found"' }, "restored"],
     ["an answer from something else", { status: 502, statusText: "Bad Gateway", body: "" }, "neither"],
   ] as const)("%s", async (_label, response, expected) => {
-    const host = loopbackHost(response === "network" ? undefined : response);
-    if (response === "network") host.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    const host = loopbackHost(typeof response === "string" ? undefined : response);
+    if (response === "network") host.fetch.mockRejectedValue(new TypeError("Failed to fetch"));
+    if (response === "dropped") host.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
     await createLoopbackShell(host, "t")
       .invoke("list_scenes", {})
       .catch(() => undefined);

@@ -137,23 +137,39 @@ interface SaveTarget {
 
 export function createLoopbackShell(host: LoopbackHost, token: string): Shell {
   const dialogText = (title: string, message: string) => (title ? `${title}\n\n${message}` : message);
+  const send = (url: string, args: object) =>
+    host.fetch(url, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
+      body: JSON.stringify(args),
+    });
+  // A front started again has a new token and refuses this page's; any answer
+  // of a command (its value, its error, "unknown command") shows it is there.
+  const noteAnswer = (status: number) => {
+    if (status === 403) host.connection?.lost();
+    else if (status === 200 || status === 400 || status === 404) host.connection?.restored();
+  };
+  // One request can fail on its own (dropped on the way, cut off by the
+  // browser); the front is gone only when a plain read goes unanswered too.
+  // The caller's error waits for the verdict, so the notice and the error
+  // line never disagree.
+  const checkFront = async () => {
+    try {
+      noteAnswer((await send("/invoke/get_app_settings", {})).status);
+    } catch {
+      host.connection?.lost();
+    }
+  };
   const post = async <T>(url: string, args: object): Promise<T> => {
     let response: Response;
     try {
-      response = await host.fetch(url, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "X-Quillory-Token": token },
-        body: JSON.stringify(args),
-      });
+      response = await send(url, args);
     } catch (error) {
-      // Nothing answers at the address: the front has stopped.
-      host.connection?.lost();
+      await checkFront();
       throw error;
     }
     const text = await response.text();
-    // A front started again has a new token and refuses this page's.
-    if (response.status === 403) host.connection?.lost();
-    else if (response.status === 200 || response.status === 400 || response.status === 404) host.connection?.restored();
+    noteAnswer(response.status);
     if (response.status === 200) return (text === "" ? null : JSON.parse(text)) as T;
     // 400 carries the command's error value, 404 a text naming the unknown
     // command; anything else (a bad token, a server that is not ours) has no
