@@ -3,7 +3,7 @@
 // typist on a busy machine does), the real clipboard with what spreadsheets
 // put on it, saves made to fail by cutting the backend off, reloads.
 
-import type { Page } from "@playwright/test";
+import type { Page, Route } from "@playwright/test";
 import { expect, type Server, test } from "./fixtures";
 import { closeProject } from "./helpers";
 import {
@@ -33,6 +33,23 @@ const characterCell = (page: Page, row: number, col: 6 | 7) =>
 async function cutOff(page: Page, command: string) {
   await page.route(`**/invoke/${command}`, (route) => route.abort("failed"));
   return () => page.unroute(`**/invoke/${command}`);
+}
+
+/**
+ * Holds every call of the command until `fail`, which lets the held calls and
+ * every later one fail as when the backend cannot be reached.
+ */
+async function holdThenCutOff(page: Page, command: string) {
+  const held: Route[] = [];
+  let failing = false;
+  await page.route(`**/invoke/${command}`, (route) => (failing ? route.abort("failed") : void held.push(route)));
+  return {
+    held: () => held.length,
+    fail: async () => {
+      failing = true;
+      await Promise.all(held.splice(0).map((route) => route.abort("failed")));
+    },
+  };
 }
 
 /**
@@ -264,23 +281,28 @@ test.describe("the tables as a user meets them", () => {
     dialogs,
   }) => {
     await castOf(app, server, dialogs);
-    await cutOff(app, "upsert_character");
+    const backend = await holdThenCutOff(app, "upsert_character");
     await cell(app, 1, 1).fill("Benjamin");
     await cell(app, 3, 1).click();
     await app.keyboard.type("Dan");
     await cell(app, 0, 1).click();
-    await expect(errorStrip(app)).toContainText("Row 2: Save failed: Failed to fetch");
-    // the list view: the table is gone, its rows are kept for the next one
+    // The first save is on its way, the second waits behind it in the table's queue.
+    await expect.poll(backend.held).toBe(1);
+    await expect(cell(app, 0, 1)).toBeFocused();
+    // The list view while both saves are pending: the table is gone, and the rows it could not
+    // save are kept for the next one only once their saves have failed, after the close began.
     await app.getByRole("tab", { name: "Characters", exact: true }).click();
 
     dialogs.answerQuestion(false);
     await app.getByRole("button", { name: "Close Project" }).click();
+    await backend.fail();
     await expect.poll(() => dialogs.seen.filter((d) => d.type === "confirm").length).toBe(1);
     expect(dialogs.seen.at(-1)!.message).toContain("2 table rows could not be saved");
     await expect(app.getByRole("button", { name: "Close Project" })).toBeVisible();
     await app.getByRole("tab", { name: "Table" }).click();
     await expect(cell(app, 1, 1)).toHaveValue("Benjamin");
     await expect(cell(app, 3, 1)).toHaveValue("Dan");
+    await expect(errorStrip(app)).toContainText("Row 2: Save failed: Failed to fetch");
 
     expect((await principals(server)).map((c) => c.character_name)).toEqual(["Anna", "Ben", "Cleo"]);
     dialogs.answerQuestion(true);

@@ -109,6 +109,21 @@ describe("what the holders could not save", () => {
     for (const off of offs) off();
   });
 
+  it("closing counts the rows of a holder that registered while the others flushed", async () => {
+    // A table that went while its last save was failing: its flush waits for that save, and only
+    // then are its rows kept, under a holder of their own.
+    const offs: (() => void)[] = [];
+    offs.push(
+      registerFlush(async () => {
+        await Promise.resolve();
+        offs.push(registerFlush(async () => 2));
+        return 0;
+      }),
+    );
+    expect(await settlePendingWrites(counter(0))).toEqual({ unsaved: 2 });
+    for (const off of offs) off();
+  });
+
   it.each([
     ["nothing is pending", false, 0, false],
     ["a holder still has work", true, 0, true],

@@ -26,7 +26,8 @@ export interface FlushOptions {
   closing?(): void;
 }
 
-const holders = new Set<FlushOptions & { flush: Flush }>();
+type Holder = FlushOptions & { flush: Flush };
+const holders = new Set<Holder>();
 
 /** Registers a flush until the returned function is called. */
 export function registerFlush(flush: Flush, options: FlushOptions = {}): () => void {
@@ -58,13 +59,22 @@ export function whenIdle(inFlight: InFlight): Promise<void> {
  * Runs every registered flush, then waits until no write is in flight. A flush
  * commits what its holder has not sent yet and resolves when its queue is idle;
  * one that fails does not stop the others (its holder shows its own error).
- * Resolves with how many rows the holders could not save.
+ * Holders that registered meanwhile are flushed in turn: a table that went
+ * while its last saves were failing hands its rows to a holder of their own
+ * only once those saves are answered. Resolves with how many rows the holders
+ * could not save.
  */
 export async function settlePendingWrites(inFlight: InFlight): Promise<{ unsaved: number }> {
-  const results = await Promise.allSettled([...holders].map(({ flush }) => flush()));
-  await whenIdle(inFlight);
-  const unsaved = results.reduce((sum, result) => sum + (result.status === "fulfilled" ? (result.value ?? 0) : 0), 0);
-  return { unsaved };
+  const flushed = new Set<Holder>();
+  let unsaved = 0;
+  for (;;) {
+    const fresh = [...holders].filter((holder) => !flushed.has(holder));
+    if (fresh.length === 0) return { unsaved };
+    for (const holder of fresh) flushed.add(holder);
+    const results = await Promise.allSettled(fresh.map(({ flush }) => flush()));
+    await whenIdle(inFlight);
+    for (const result of results) if (result.status === "fulfilled") unsaved += result.value ?? 0;
+  }
 }
 
 /**
