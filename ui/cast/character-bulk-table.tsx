@@ -18,7 +18,7 @@ import { deleteCharacter, upsertCharacter } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
 import { queryKeys } from "../shell/api/query-keys";
 import type { Character } from "../shell/api/types";
-import { registerFlush } from "../shell/app/pending-writes";
+import { registerFlush } from "../shell/api/pending-writes";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { type CastKind, castColumnIndex, columnsOf, isRowFilled } from "./character-columns";
 import { type CastErrorLine, createCharacterSaver } from "./character-table-saver";

@@ -5,7 +5,7 @@ import { useDeleteCharacter, useUpsertCharacter } from "../shell/api/write-hooks
 import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { useSaveError } from "../shell/lib/use-save-error";
+import { useSaveError } from "../shell/api/use-save-error";
 import { CharacterForm } from "./character-form";
 import { CharacterRow } from "./character-row";
 

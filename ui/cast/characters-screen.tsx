@@ -11,13 +11,13 @@ import { type BulkExportConfig, BulkExportRunner } from "../print/bulk-export-ru
 import { ExportStatusOverlay } from "../print/export-status";
 import { useExportTarget } from "../print/export-target";
 import { type ExportMode, exportFileName } from "../print/file-names";
-import { collectEpisodes } from "../scenes/episode-filter";
+import { collectEpisodes } from "../shared/episode-filter";
 import { useExtras, usePrincipals, useScenes } from "../shell/api/read-hooks";
 import type { Character } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Tabs, TabsList, TabsTrigger } from "../shell/kit/tabs";
-import { useOpenProject } from "../shell/project/open-project";
+import { useOpenProject } from "../shell/api/open-project";
 import { castListName, CharacterBulkTable } from "./character-bulk-table";
 import { type CastKind, characterToRow, columnsOf } from "./character-columns";
 import { CharacterList } from "./character-list";

@@ -5,20 +5,20 @@
 import { ArrowLeftIcon, FileTextIcon, LayersIcon } from "lucide-react";
 import { useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { EpisodeFilter } from "../scenes/episode-filter-control";
+import { EpisodeFilter } from "../shared/episode-filter-control";
 import {
   collectEpisodes,
   filterContinuityDaysByEpisode,
   filterContinuityScenesByEpisode,
   toggled,
-} from "../scenes/episode-filter";
+} from "../shared/episode-filter";
 import { characterPrintTitle, type LayoutType } from "../print/file-names";
 import { assignmentsBySceneOf, byId } from "../print/page-model";
 import { ContinuityListPrintLayout, CostumeSheetPrintLayout, type PrintLayoutProps } from "../print/print-layouts";
 import { usePrintLayout } from "../print/use-print";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
 import { queryKeys } from "../shell/api/query-keys";
-import { useSettleThenRefresh } from "../shell/app/use-settled-reads";
+import { useSettleThenRefresh } from "../shell/api/use-settled-reads";
 import {
   useAllLocationDetails,
   useCharacterContinuity,
@@ -36,9 +36,9 @@ import { Button } from "../shell/kit/button";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
 import { Separator } from "../shell/kit/separator";
-import { useSaveError } from "../shell/lib/use-save-error";
-import { useStableCallback } from "../shell/lib/use-stable-callback";
-import { useOpenProject } from "../shell/project/open-project";
+import { useSaveError } from "../shell/api/use-save-error";
+import { useStableCallback } from "../shell/lib/use-latest";
+import { useOpenProject } from "../shell/api/open-project";
 import { useNotesDrafts } from "./costume-notes-cell";
 import { type ListItem, VirtualRows } from "./costume-virtual-rows";
 import { DayBar, UnassignedBar, type WriteEvents } from "./costume-scene-assignments";

@@ -10,8 +10,8 @@ import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shell/kit/tabs";
-import { useSaveError } from "../shell/lib/use-save-error";
-import { useOpenProject } from "../shell/project/open-project";
+import { useSaveError } from "../shell/api/use-save-error";
+import { useOpenProject } from "../shell/api/open-project";
 import { CostumeSceneAssignments, type WriteEvents } from "./costume-scene-assignments";
 import { type Editing, Wardrobe } from "./costume-wardrobe";
 

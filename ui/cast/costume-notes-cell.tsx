@@ -4,7 +4,7 @@
 
 import { type ChangeEvent, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { registerFlush } from "../shell/app/pending-writes";
+import { registerFlush } from "../shell/api/pending-writes";
 import type { CostumeAssignment } from "../shell/api/types";
 import { cn } from "../shell/lib/cn";
 import { type NotesCommitterEvents, NotesDrafts, type NotesWrite } from "./costume-notes";

@@ -3,7 +3,7 @@
 
 import { memo, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
-import { enumLabelKey } from "../scenes/scene-enums";
+import { enumLabelKey } from "../shared/scene-enums";
 import { useCharacterContinuity } from "../shell/api/read-hooks";
 import type { Costume, CostumeAssignment, Scene, SceneWithCoCharacters, StoryDay } from "../shell/api/types";
 import {
@@ -14,7 +14,7 @@ import {
 } from "../shell/api/write-hooks";
 import { Badge } from "../shell/kit/badge";
 import { LoadingView } from "../shell/kit/loading-view";
-import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { assignmentsBySceneOf } from "../print/page-model";
 import { printedSceneNumber } from "../print/print-text";
 import type { NotesDrafts } from "./costume-notes";

@@ -9,7 +9,7 @@ import { Badge } from "../shell/kit/badge";
 import { ListRow } from "../shell/kit/list-row";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Tabs, TabsList, TabsTrigger } from "../shell/kit/tabs";
-import { useOpenProject } from "../shell/project/open-project";
+import { useOpenProject } from "../shell/api/open-project";
 
 type CastTab = "principals" | "extras";
 

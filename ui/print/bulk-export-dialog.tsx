@@ -4,8 +4,8 @@
 import { FileTextIcon, LayersIcon, XIcon } from "lucide-react";
 import { type ReactNode, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { CharacterMultiPicker } from "../scenes/character-multi-picker";
-import { toggled } from "../scenes/episode-filter";
+import { CharacterMultiPicker } from "../shared/character-multi-picker";
+import { toggled } from "../shared/episode-filter";
 import { usePrincipals } from "../shell/api/read-hooks";
 import { Button } from "../shell/kit/button";
 import { ChoiceGroup } from "../shell/kit/choice-group";

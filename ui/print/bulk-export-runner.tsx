@@ -5,15 +5,15 @@
 import { useQueries } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { filterContinuityDaysByEpisode, filterContinuityScenesByEpisode } from "../scenes/episode-filter";
+import { filterContinuityDaysByEpisode, filterContinuityScenesByEpisode } from "../shared/episode-filter";
 import { getCharacterContinuity, listCharacterCostumes, listCharacterSceneCostumes } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
 import { queryKeys } from "../shell/api/query-keys";
 import { useAllLocationDetails, useLocations } from "../shell/api/read-hooks";
-import { useSettledReads } from "../shell/app/use-settled-reads";
+import { useSettledReads } from "../shell/api/use-settled-reads";
 import type { CharacterContinuity } from "../shell/api/types";
-import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { useStableCallback } from "../shell/lib/use-latest";
 import type { ExportTarget } from "./bulk-export-dialog";
 import { ERROR_CLOSE_MS, ExportFrame, PageContainer, useCloseWhenOver } from "./export-frame";
 import { ExportStatusOverlay } from "./export-status";

@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { SceneWithCharacters, StoryDayOverview } from "../shell/api/types";
-import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { ExportFrame, PageContainer, useCloseWhenOver } from "./export-frame";
 import { overviewFileName } from "./file-names";
 import { buildOverviewRows, type DetailsById, type LocationsById, type OverviewRow } from "./page-model";

@@ -3,7 +3,7 @@
 // They are drawn inside a PrintScope, which brings their stylesheet and texts.
 
 import { Fragment, type ReactNode } from "react";
-import { shorthandLabel } from "../scenes/shorthand-label";
+import { shorthandLabel } from "../shared/shorthand-label";
 import type { Scene, StoryDay } from "../shell/api/types";
 import {
   type CostumeRun,

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import type { Character } from "../shell/api/types";
-import { FilterPopover } from "./filter-popover";
+import { FilterPopover } from "../shared/filter-popover";
 
 interface CharacterFilterProps {
   allCharacters: readonly Character[];

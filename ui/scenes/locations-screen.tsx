@@ -31,7 +31,7 @@ import { Input } from "../shell/kit/input";
 import { Label } from "../shell/kit/label";
 import { ListRow } from "../shell/kit/list-row";
 import { LoadingView } from "../shell/kit/loading-view";
-import { useSaveError } from "../shell/lib/use-save-error";
+import { useSaveError } from "../shell/api/use-save-error";
 import { groupScenesByPlace, type ScenesByPlace, sceneNumbersText } from "./locations";
 import { SceneCountLine } from "./scene-count-line";
 

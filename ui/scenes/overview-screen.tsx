@@ -12,7 +12,7 @@ import { OverviewPdfExport } from "../print/overview-pdf-export";
 import { byId } from "../print/page-model";
 import { queryKeys } from "../shell/api/query-keys";
 import { useAllLocationDetails, useLocations, useProjectOverview } from "../shell/api/read-hooks";
-import { useSettleThenRefresh } from "../shell/app/use-settled-reads";
+import { useSettleThenRefresh } from "../shell/api/use-settled-reads";
 import type { SceneWithCharacters, StoryDay, StoryDayOverview } from "../shell/api/types";
 import { Badge } from "../shell/kit/badge";
 import { Button } from "../shell/kit/button";
@@ -23,8 +23,8 @@ import {
   filterOverviewDaysByEpisode,
   filterOverviewScenesByEpisode,
   toggled,
-} from "./episode-filter";
-import { EpisodeFilter } from "./episode-filter-control";
+} from "../shared/episode-filter";
+import { EpisodeFilter } from "../shared/episode-filter-control";
 import { overviewSceneLabel, splitPrincipals } from "./overview";
 import { shorthandLabel } from "./shorthand";
 import { useVirtualRows, VirtualRows } from "./virtual-rows";

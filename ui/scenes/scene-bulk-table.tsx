@@ -31,12 +31,12 @@ import { errorMessage } from "../shell/api/errors";
 import { queryKeys } from "../shell/api/query-keys";
 import { useAllCharacters, useAllLocationDetails, useLocations, useProjectSettings } from "../shell/api/read-hooks";
 import type { Character, CharacterType, Location, LocationDetail, StoryDay } from "../shell/api/types";
-import { registerFlush } from "../shell/app/pending-writes";
+import { registerFlush } from "../shell/api/pending-writes";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { CharacterFilter } from "./character-filter";
-import { toggled } from "./episode-filter";
-import { EpisodeFilter } from "./episode-filter-control";
+import { toggled } from "../shared/episode-filter";
+import { EpisodeFilter } from "../shared/episode-filter-control";
 import { type CharacterCellActions, SceneCharacterCell } from "./scene-character-cell";
 import { shorthandColumnWidth, useSceneColumnWidths } from "./scene-column-widths";
 import {

@@ -5,7 +5,7 @@
 
 import { memo } from "react";
 import type { Character, CharacterType } from "../shell/api/types";
-import { CharacterMultiPicker } from "./character-multi-picker";
+import { CharacterMultiPicker } from "../shared/character-multi-picker";
 
 export interface CharacterCellActions {
   add(row: number, id: number): void;

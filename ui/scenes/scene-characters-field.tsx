@@ -7,8 +7,8 @@ import { useTranslation } from "react-i18next";
 import { useAllCharacters, useSceneCharacters } from "../shell/api/read-hooks";
 import type { Character } from "../shell/api/types";
 import { useAssignCharacterToScene, useRemoveCharacterFromScene } from "../shell/api/write-hooks";
-import { useSaveError } from "../shell/lib/use-save-error";
-import { CharacterMultiPicker } from "./character-multi-picker";
+import { useSaveError } from "../shell/api/use-save-error";
+import { CharacterMultiPicker } from "../shared/character-multi-picker";
 
 const NO_CHARACTERS: Character[] = [];
 

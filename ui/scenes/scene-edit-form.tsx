@@ -10,7 +10,7 @@ import { resolveSceneLocation } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
 import { queryKeys } from "../shell/api/query-keys";
 import type { Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
-import { registerFlush } from "../shell/app/pending-writes";
+import { registerFlush } from "../shell/api/pending-writes";
 import { Button } from "../shell/kit/button";
 import { Input } from "../shell/kit/input";
 import { Label } from "../shell/kit/label";
@@ -18,7 +18,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { Separator } from "../shell/kit/separator";
 import { cn } from "../shell/lib/cn";
 import { useClickOutside } from "../shell/lib/use-click-outside";
-import { useStableCallback } from "../shell/lib/use-stable-callback";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { SceneCharactersField } from "./scene-characters-field";
 import {
   BASELINE_CONDITION_VALUES,
@@ -28,7 +28,7 @@ import {
   type SceneEnumValue,
   TIME_OF_DAY_VALUES,
   WEATHER_VALUES,
-} from "./scene-enums";
+} from "../shared/scene-enums";
 import {
   detailNamesFor,
   formValuesDiffer,

@@ -12,7 +12,7 @@ import type {
   TimeOfDay,
   Weather,
 } from "../shell/api/types";
-import { NONE_SELECT_VALUE } from "./scene-enums";
+import { NONE_SELECT_VALUE } from "../shared/scene-enums";
 
 export interface SceneFormValues {
   scene_number: string;

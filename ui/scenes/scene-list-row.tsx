@@ -5,7 +5,7 @@ import type { Character, Scene } from "../shell/api/types";
 import { Badge } from "../shell/kit/badge";
 import { Button } from "../shell/kit/button";
 import { ListRow } from "../shell/kit/list-row";
-import { enumLabelKey } from "./scene-enums";
+import { enumLabelKey } from "../shared/scene-enums";
 
 export interface SceneListRowProps {
   scene: Scene;

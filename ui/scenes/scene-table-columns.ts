@@ -4,7 +4,7 @@
 
 import type { CharacterType, Location, LocationDetail, Scene, StoryDay } from "../shell/api/types";
 import type { TextKey } from "../shell/i18n/en";
-import { shorthandLabel, type Translate } from "./shorthand-label";
+import { shorthandLabel, type Translate } from "../shared/shorthand-label";
 
 export type SceneColumnName =
   | "episode"

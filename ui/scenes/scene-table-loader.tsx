@@ -19,9 +19,9 @@ import {
 import { queryKeys } from "../shell/api/query-keys";
 import type { Location, LocationDetail, ProjectOverview, Scene, StoryDay } from "../shell/api/types";
 import type { TextKey } from "../shell/i18n/en";
-import { mutationsInFlight, whenIdle } from "../shell/app/pending-writes";
+import { mutationsInFlight, whenIdle } from "../shell/api/pending-writes";
 import { LoadingView } from "../shell/kit/loading-view";
-import type { EpisodeSet } from "./episode-filter";
+import type { EpisodeSet } from "../shared/episode-filter";
 import { SCENE_LIST, SceneBulkTable } from "./scene-bulk-table";
 import { sceneRowLookups, sceneToRow } from "./scene-table-columns";
 

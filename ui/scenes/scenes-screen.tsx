@@ -21,14 +21,14 @@ import {
 import type { Character, Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
 import { useDeleteScene, useInsertSceneAfter, useReorderScenes, useUpdateScene } from "../shell/api/write-hooks";
 import { whenListSettled } from "../grid/list-saves";
-import { mutationsInFlight, settlePendingWrites } from "../shell/app/pending-writes";
+import { mutationsInFlight, settlePendingWrites } from "../shell/api/pending-writes";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shell/kit/tabs";
 import { CharacterFilter } from "./character-filter";
-import { collectEpisodes, filterScenesByEpisode, toggled } from "./episode-filter";
-import { EpisodeFilter } from "./episode-filter-control";
+import { collectEpisodes, filterScenesByEpisode, toggled } from "../shared/episode-filter";
+import { EpisodeFilter } from "../shared/episode-filter-control";
 import { SceneEditForm } from "./scene-edit-form";
 import { SceneListRow } from "./scene-list-row";
 import { naturalSceneOrder } from "./scene-order";

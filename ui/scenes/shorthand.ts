@@ -5,7 +5,7 @@
 // messages are fixed English sentences in both interface languages.
 
 import type { IntExt, TimeOfDay } from "../shell/api/types";
-import { shorthandLabel, type Translate } from "./shorthand-label";
+import { shorthandLabel, type Translate } from "../shared/shorthand-label";
 
 export { shorthandLabel, type Translate };
 

@@ -35,3 +35,7 @@ export const makeCharacter = (id: number, fields: Partial<Character> = {}): Char
   notes: null,
   ...fields,
 });
+
+/** A character whose place in the list follows its id. */
+export const makeListedCharacter = (id: number, fields: Partial<Character> = {}): Character =>
+  makeCharacter(id, { sort_position: id * 10, ...fields });

@@ -7,7 +7,7 @@
 import { shell } from "../api/shell";
 import { texts } from "../i18n";
 import { type CloseCalls, mayClose } from "./lifecycle";
-import { closingForGood, type InFlight, settlePendingWrites, startLeaving } from "./pending-writes";
+import { closingForGood, type InFlight, settlePendingWrites, startLeaving } from "../api/pending-writes";
 
 /** The question before rows that could not be saved are dropped; true to close anyway. */
 export function confirmUnsavedRows(count: number): Promise<boolean> {

@@ -8,31 +8,32 @@ import {
   useContinuityPrintMode,
   useCostumeSheetPrintMode,
   useSceneTableSettings,
-} from "../api/project-settings-hooks";
-import type { PrintMode } from "../api/types";
-import { useRenameProject } from "../app/use-rename-project";
+} from "../../api/project-settings-hooks";
+import type { PrintMode } from "../../api/types";
+import type { AppDispatch } from "../app-state";
+import { useRenameProject } from "../use-rename-project";
 import { LANGUAGE_OPTIONS } from "../dashboard/language-toggle";
-import { setLanguage } from "../i18n";
-import { Button } from "../kit/button";
-import { ChoiceGroup } from "../kit/choice-group";
-import { Input } from "../kit/input";
-import { Label } from "../kit/label";
-import { useOpenProject } from "../project/open-project";
+import { setLanguage } from "../../i18n";
+import { Button } from "../../kit/button";
+import { ChoiceGroup } from "../../kit/choice-group";
+import { Input } from "../../kit/input";
+import { Label } from "../../kit/label";
+import { useOpenProject } from "../../api/open-project";
 import { type Theme, useTheme } from "../theme";
-import { visibleHideableColumns } from "../../scenes/scene-table-columns";
-import { ZoomControls } from "../zoom/zoom-controls";
+import { visibleHideableColumns } from "../../../scenes/scene-table-columns";
+import { ZoomControls } from "../../zoom/zoom-controls";
 
 const THEMES: Theme[] = ["light", "dark", "system"];
 const PRINT_MODES: PrintMode[] = ["notes", "costume", "both"];
 
-export function SettingsScreen() {
+export function SettingsScreen({ dispatch }: { dispatch: AppDispatch }) {
   const { t } = useTranslation();
   return (
     <div className="mx-auto max-w-5xl px-8 py-8">
       <h1 className="font-heading text-2xl font-semibold tracking-tight">{t("settings_heading")}</h1>
       <div className="mt-6 gap-5 lg:columns-2">
         <Section title={t("settings_project")}>
-          <ProjectRename />
+          <ProjectRename dispatch={dispatch} />
         </Section>
         <Section title={t("settings_appearance")}>
           <Appearance />
@@ -70,9 +71,9 @@ function Field({ legend, children }: { legend: string; children: ReactNode }) {
   );
 }
 
-function ProjectRename() {
+function ProjectRename({ dispatch }: { dispatch: AppDispatch }) {
   const { t } = useTranslation();
-  const { meta, path: projectPath, dispatch } = useOpenProject();
+  const { meta, path: projectPath } = useOpenProject();
   const inputId = useId();
   const [text, setText] = useState(meta.title);
   const { rename, renaming, error: renameError, clearError } = useRenameProject((renamed, settings) =>

@@ -1,14 +1,14 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
-import { forgetListLeftovers } from "../../grid/list-saves";
-import { closeProject, getAppSettings } from "../api/commands";
-import type { AppSettings, ProjectMeta } from "../api/types";
-import type { AppDispatch } from "../app/app-state";
-import { closeGuardCalls } from "../app/close-guard";
-import { closeOpenProject } from "../app/lifecycle";
-import { mutationsInFlight } from "../app/pending-writes";
-import type { ActiveView } from "./active-view";
-import { type OpenProject, OpenProjectProvider } from "./open-project";
+import { forgetListLeftovers } from "../../../grid/list-saves";
+import { closeProject, getAppSettings } from "../../api/commands";
+import type { AppSettings, ProjectMeta } from "../../api/types";
+import type { AppDispatch } from "../app-state";
+import { closeGuardCalls } from "../close-guard";
+import { closeOpenProject } from "../lifecycle";
+import { mutationsInFlight } from "../../api/pending-writes";
+import type { ActiveView } from "../../api/active-view";
+import { type OpenProject, OpenProjectProvider } from "../../api/open-project";
 import { Sidebar } from "./sidebar";
 import { ViewRouter } from "./view-router";
 
@@ -22,8 +22,8 @@ export function ProjectView({ meta, settings, dispatch }: ProjectViewProps) {
   const queryClient = useQueryClient();
   const [activeView, setActiveView] = useState<ActiveView>({ view: "scenes" });
   const project = useMemo<OpenProject>(
-    () => ({ meta, path: settings.last_opened_path, settings, dispatch, activeView, setActiveView }),
-    [meta, settings, dispatch, activeView],
+    () => ({ meta, path: settings.last_opened_path, settings, activeView, setActiveView }),
+    [meta, settings, activeView],
   );
 
   const onClose = () =>
@@ -47,7 +47,7 @@ export function ProjectView({ meta, settings, dispatch }: ProjectViewProps) {
       <div className="flex h-full bg-background text-foreground print:block print:h-auto">
         <Sidebar onClose={onClose} />
         <main className="min-w-0 flex-1 overflow-auto print:overflow-visible">
-          <ViewRouter activeView={activeView} />
+          <ViewRouter activeView={activeView} dispatch={dispatch} />
         </main>
       </div>
     </OpenProjectProvider>

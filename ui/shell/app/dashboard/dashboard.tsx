@@ -11,15 +11,15 @@ import {
   getAppSettings,
   openProject,
   removeRecentProject,
-} from "../api/commands";
-import { errorMessage } from "../api/errors";
-import { type FileFilter, shell } from "../api/shell";
-import type { AppSettings, RecentProject } from "../api/types";
-import type { AppDispatch } from "../app/app-state";
-import { useRenameProject } from "../app/use-rename-project";
-import { Button } from "../kit/button";
-import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../kit/dialog";
-import { Input } from "../kit/input";
+} from "../../api/commands";
+import { errorMessage } from "../../api/errors";
+import { type FileFilter, shell } from "../../api/shell";
+import type { AppSettings, RecentProject } from "../../api/types";
+import type { AppDispatch } from "../app-state";
+import { useRenameProject } from "../use-rename-project";
+import { Button } from "../../kit/button";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../kit/dialog";
+import { Input } from "../../kit/input";
 import { LanguageToggle } from "./language-toggle";
 import { duplicateDefaultPath, titleFromPath } from "./project-paths";
 

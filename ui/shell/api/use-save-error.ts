@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../api/errors";
+import { errorMessage } from "./errors";
 
 /**
  * One screen's save and delete failure line, with option objects for the

@@ -3,14 +3,14 @@
 
 import { useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ProjectSetupWizard } from "../cast/project-setup-wizard";
-import { clearLastOpened, getAppSettings, openProject } from "./api/commands";
-import { appReducer, initialAppState } from "./app/app-state";
-import { errorMessage } from "./api/errors";
-import { runStartup } from "./app/lifecycle";
+import { ProjectSetupWizard } from "./setup-wizard/project-setup-wizard";
+import { clearLastOpened, getAppSettings, openProject } from "../api/commands";
+import { appReducer, initialAppState } from "./app-state";
+import { errorMessage } from "../api/errors";
+import { runStartup } from "./lifecycle";
 import { Dashboard } from "./dashboard/dashboard";
 import { ProjectView } from "./project/project-view";
-import { applyWebViewZoom, useZoomShortcuts } from "./zoom/use-zoom-shortcuts";
+import { applyWebViewZoom, useZoomShortcuts } from "../zoom/use-zoom-shortcuts";
 
 export function App() {
   const [state, dispatch] = useReducer(appReducer, initialAppState);

@@ -5,10 +5,10 @@
 import { FileTextIcon, UploadIcon } from "lucide-react";
 import { type ReactNode, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { SceneBulkTable } from "../scenes/scene-bulk-table";
-import type { AppSettings, ProjectMeta } from "../shell/api/types";
-import type { AppDispatch } from "../shell/app/app-state";
-import { CharacterBulkTable } from "./character-bulk-table";
+import { SceneBulkTable } from "../../../scenes/scene-bulk-table";
+import type { AppSettings, ProjectMeta } from "../../api/types";
+import type { AppDispatch } from "../app-state";
+import { CharacterBulkTable } from "../../../cast/character-bulk-table";
 import { nextSetupStep, type SetupEvent, type SetupStep } from "./setup-steps";
 
 interface ProjectSetupWizardProps {

@@ -1,10 +1,9 @@
 // The open project as every screen of the project view sees it: its meta, the
 // path it was opened from, the settings read with it, the active view and the
-// way to change it. One context, so that a new screen needs no new props.
+// way to change it. The app provides it; the screens only read it. One context, so that a new screen needs no new props.
 
 import { createContext, type ReactNode, useContext } from "react";
-import type { AppSettings, ProjectMeta } from "../api/types";
-import type { AppDispatch } from "../app/app-state";
+import type { AppSettings, ProjectMeta } from "./types";
 import type { ActiveView, SetActiveView } from "./active-view";
 
 export interface OpenProject {
@@ -12,7 +11,6 @@ export interface OpenProject {
   /** The file the project was opened from; null only when the backend recorded none. */
   path: string | null;
   settings: AppSettings;
-  dispatch: AppDispatch;
   activeView: ActiveView;
   setActiveView: SetActiveView;
 }
