@@ -1,6 +1,7 @@
 // Writes and the cache invalidation table. Each hook is one row of
 // `invalidationTable`: what it calls and which cached reads it marks stale after
 // a success (and after a failure, for the rows that say so). A failed write is never retried.
+// The tables' writes have their rows in `tableWriteTable`. Nothing else decides what goes stale.
 
 import {
   type MutationOptions,
@@ -193,6 +194,35 @@ export const invalidationTable = {
     invalidates: (_vars, characterId) => sceneCostumeKeys(characterId),
   }),
 };
+
+/**
+ * The rows of the tables' own writes. The tables save through their savers' queues rather than
+ * the hooks above, and read again once a run of saves is over; what each kind of write makes
+ * stale is decided here all the same.
+ */
+export const tableWriteTable = {
+  /** A scene row inserted, saved, moved or deleted. */
+  sceneRow: [queryKeys.scenes],
+  /** A location or location detail named in a scene row was found or created. */
+  sceneLocation: [queryKeys.locations, queryKeys.allLocationDetails],
+  /** A story day named in a scene row was created. */
+  sceneStoryDay: [queryKeys.storyDays],
+  /** A scene row's characters changed. */
+  sceneCharacters: [queryKeys.projectOverview],
+  /** A character row saved or deleted. */
+  characterRow: [queryKeys.characters],
+} as const satisfies Record<string, readonly QueryKey[]>;
+
+export type TableWrite = keyof typeof tableWriteTable;
+
+/** Marks what a kind of table write made stale; with `refetch`, the reads in use are read again. */
+export function invalidateTableWrite(queryClient: QueryClient, write: TableWrite, refetch = true) {
+  return Promise.all(
+    tableWriteTable[write].map((queryKey) =>
+      queryClient.invalidateQueries({ queryKey, refetchType: refetch ? "active" : "none" }),
+    ),
+  );
+}
 
 function invalidateKeys(queryClient: QueryClient, keys: QueryKey[]) {
   // Started in table order; the write settles once the active reads have refetched.

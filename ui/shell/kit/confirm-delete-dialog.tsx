@@ -10,6 +10,7 @@ import {
   AlertDialogHeader,
   AlertDialogTitle,
 } from "./alert-dialog";
+import { ErrorLine } from "./form";
 
 interface ConfirmDeleteDialogProps {
   open: boolean;
@@ -19,10 +20,12 @@ interface ConfirmDeleteDialogProps {
   children: ReactNode;
   /** Why the last deletion failed; the dialog stays open to show it. */
   error?: string | null;
+  /** While the deletion runs, Delete waits. */
+  busy?: boolean;
 }
 
-/** Always controlled: the parent owns `open` and the item awaiting deletion. */
-export function ConfirmDeleteDialog({ open, onOpenChange, title, onConfirm, children, error }: ConfirmDeleteDialogProps) {
+/** Always controlled: the parent owns `open` and the item awaiting deletion (see `useConfirmDelete`). */
+export function ConfirmDeleteDialog({ open, onOpenChange, title, onConfirm, children, error, busy }: ConfirmDeleteDialogProps) {
   const { t } = useTranslation();
   return (
     <AlertDialog open={open} onOpenChange={onOpenChange}>
@@ -33,17 +36,13 @@ export function ConfirmDeleteDialog({ open, onOpenChange, title, onConfirm, chil
           <AlertDialogDescription asChild>
             <div>
               {children}
-              {error && (
-                <p role="alert" className="mt-2 break-words text-destructive">
-                  {error}
-                </p>
-              )}
+              {error && <ErrorLine className="mt-2">{error}</ErrorLine>}
             </div>
           </AlertDialogDescription>
         </AlertDialogHeader>
         <AlertDialogFooter>
           <AlertDialogCancel>{t("cancel")}</AlertDialogCancel>
-          <AlertDialogAction onClick={() => onConfirm()}>{t("delete")}</AlertDialogAction>
+          <AlertDialogAction disabled={busy} onClick={() => onConfirm()}>{t("delete")}</AlertDialogAction>
         </AlertDialogFooter>
       </AlertDialogContent>
     </AlertDialog>
