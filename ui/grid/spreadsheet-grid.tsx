@@ -8,7 +8,7 @@
 // its own data, its part of the selection, its extra data, the row shown above
 // it (its suggestions), the render context or the columns' layout change.
 
-import { defaultRangeExtractor, type Range, useVirtualizer } from "@tanstack/react-virtual";
+import { defaultRangeExtractor, type Range } from "@tanstack/react-virtual";
 import { ChevronDownIcon, ChevronUpIcon, Trash2Icon } from "lucide-react";
 import {
   type FocusEvent,
@@ -29,6 +29,7 @@ import {
 import { flushSync } from "react-dom";
 import { useTranslation } from "react-i18next";
 import { cn } from "../shell/lib/cn";
+import { useLatest, useStableCallback } from "../shell/lib/use-latest";
 import {
   blockPaste,
   fillDown,
@@ -55,6 +56,7 @@ import {
   selectedColumns,
 } from "./selection";
 import { useGridColumnWidths } from "./use-grid-column-widths";
+import { useVirtualRows } from "../shell/lib/use-virtual-rows";
 
 export interface GridHandle {
   /** Commits what the cell being edited holds, without moving the focus (a flush before closing). */
@@ -114,45 +116,75 @@ interface ColumnLayout {
   contentSized: ReadonlySet<number>;
 }
 
-const columnsWhere = (columns: readonly GridColumn[], test: (column: GridColumn) => unknown) =>
-  new Set(columns.flatMap((column, col) => (test(column) ? [col] : [])));
+/** What of a column decides the layout: which column it is, and its flags. */
+type ColumnFlags = [
+  key: string,
+  hidden: boolean,
+  collapsed: boolean,
+  custom: boolean,
+  fixed: boolean,
+  contentSized: boolean,
+];
 
-/** What of the columns decides the layout; the owner may hand in a new array on every render. */
-const layoutKey = (columns: readonly GridColumn[]) =>
-  columns
-    .map((c) => `${c.key}:${+!!c.hidden}${+!!c.collapsed}${+!!c.custom}${+!!c.fixed}${+!!c.contentSized}`)
-    .join("|");
+const columnFlags = (c: GridColumn): ColumnFlags => [
+  c.key,
+  !!c.hidden,
+  !!c.collapsed,
+  !!c.custom,
+  !!c.fixed,
+  !!c.contentSized,
+];
+
+function columnLayout(flags: readonly ColumnFlags[]): ColumnLayout {
+  const where = (flag: 1 | 2 | 3 | 4 | 5) => new Set(flags.flatMap((column, col) => (column[flag] ? [col] : [])));
+  const hidden = where(1);
+  const collapsed = where(2);
+  return {
+    visible: flags.flatMap((_, col) => (hidden.has(col) ? [] : [col])),
+    navigable: navigableColumns(flags.length, hidden, collapsed),
+    hidden,
+    collapsed,
+    custom: where(3),
+    fixed: where(4),
+    contentSized: where(5),
+  };
+}
+
+/**
+ * The same array for as long as its items are equal (compared as JSON): the
+ * owner may hand in new columns on every render, and what is derived from
+ * them must not start again each time (the header widths are measured, every
+ * row re-renders on a new layout).
+ */
+function useEqualArray<T>(items: readonly T[]): readonly T[] {
+  const text = JSON.stringify(items);
+  return useMemo(() => JSON.parse(text) as T[], [text]);
+}
+
+/** Focuses a cell's editor, when its row is rendered. */
+function focusEditorIn(table: HTMLTableElement | null, row: number, col: number): boolean {
+  const editor = table?.querySelector<HTMLElement>(`[data-row="${row}"][data-col="${col}"]`);
+  if (!editor) return false;
+  editor.focus();
+  return true;
+}
 
 export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const { t } = useTranslation();
   const gridId = useId();
   const { columns, rows, minRows = 20, rowOrder, sort } = props;
 
-  // Read by the stable wrappers; assigned during render so that render-time
-  // callbacks (renderCell, suggest) see this render's owner state.
-  const latest = useRef(props);
-  latest.current = props;
+  // For the stable wrappers and the handlers. Rows get the columns as props
+  // (see GridRow), so render-time callbacks (renderCell, suggest) see this
+  // render's owner state.
+  const latest = useLatest(props);
 
-  const structure = layoutKey(columns);
-  const layout = useMemo<ColumnLayout>(() => {
-    const hidden = columnsWhere(columns, (c) => c.hidden);
-    const collapsed = columnsWhere(columns, (c) => c.collapsed);
-    return {
-      visible: columns.flatMap((_, col) => (hidden.has(col) ? [] : [col])),
-      navigable: navigableColumns(columns.length, hidden, collapsed),
-      hidden,
-      collapsed,
-      custom: columnsWhere(columns, (c) => c.custom),
-      fixed: columnsWhere(columns, (c) => c.fixed),
-      contentSized: columnsWhere(columns, (c) => c.contentSized),
-    };
-    // The key holds everything read here: a new array of the same columns keeps the layout.
-  }, [structure]);
-  // Kept while their texts are the same, so that the widths are not measured again.
-  const headerText = columns.map((column) => column.header).join("\u0000");
-  const headers = useMemo(() => columns.map((column) => column.header), [headerText]);
-  const widthText = columns.map((column) => column.width ?? "").join("|");
-  const columnWidths = useMemo(() => columns.map((column) => column.width), [widthText]);
+  // A new array of the same columns keeps the layout, the headers and the widths.
+  const flags = useEqualArray(columns.map(columnFlags));
+  const layout = useMemo(() => columnLayout(flags), [flags]);
+  const headers = useEqualArray(columns.map((column) => column.header));
+  // A missing width and an empty one both leave the width to the header.
+  const columnWidths = useEqualArray(columns.map((column) => column.width ?? ""));
 
   const order = useMemo(() => {
     const displayCount = rowOrder ? rowOrder.length : Math.max(rows.length, minRows);
@@ -167,10 +199,8 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       ...displayOrder,
     };
   }, [rowOrder, rows.length, minRows]);
-  const orderRef = useRef(order);
-  orderRef.current = order;
-  const layoutRef = useRef(layout);
-  layoutRef.current = layout;
+  const orderRef = useLatest(order);
+  const layoutRef = useLatest(layout);
 
   const [selection, setSelectionState] = useState<GridSelection | null>(null);
   const selectionRef = useRef(selection);
@@ -194,7 +224,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   // The display row a keyboard move is going to: rendered at once, whatever the scroll position says.
   const [moveTarget, setMoveTarget] = useState<number | null>(null);
 
-  const virtualizer = useVirtualizer({
+  const virtualizer = useVirtualRows({
     count: order.displayCount,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ESTIMATED_ROW_HEIGHT,
@@ -202,41 +232,17 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     rangeExtractor: moveTarget === null ? defaultRangeExtractor : (range) => rangeWith(range, moveTarget),
   });
 
-  const frame = (): GridFrame => ({
-    rows: latest.current.rows,
-    dataRowAt: orderRef.current.dataRowAt,
-    displayCount: orderRef.current.displayCount,
-    navigable: layoutRef.current.navigable,
-    custom: layoutRef.current.custom,
-  });
-
-  const emitBatch = (changes: CellChange[]) => {
-    if (changes.length === 0) return;
-    const { onBatchChange, onRowChange } = latest.current;
-    if (onBatchChange) onBatchChange({ changes });
-    else for (const change of changes) onRowChange(change);
-  };
-
-  const editorAt = (row: number, col: number) =>
-    tableRef.current?.querySelector<HTMLElement>(`[data-row="${row}"][data-col="${col}"]`) ?? null;
-
-  const tryFocus = (row: number, col: number) => {
-    const editor = editorAt(row, col);
-    if (!editor) return false;
-    editor.focus();
-    return true;
-  };
-
-  const focusCell = (row: number, col: number) => {
+  // Stable, for the handle; it reads everything through refs.
+  const focusCell = useStableCallback((row: number, col: number) => {
     pendingFocus.current = null;
-    if (tryFocus(row, col)) return;
+    if (focusEditorIn(tableRef.current, row, col)) return;
     const display = orderRef.current.displayIndexOf(row);
     // A row a sorted grid does not show is never focused; an unsorted grid
     // may not have rendered a row just appended.
     if (display < 0 && orderRef.current.rowOrder) return;
     pendingFocus.current = { row, col };
     if (display >= 0) virtualizer.scrollToIndex(display, { align: "auto" });
-  };
+  });
 
   /**
    * Moves down from a data row, as Enter does; nothing after the last row of a
@@ -318,7 +324,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     props.gridRef,
     () => ({
       commitEditing: () => activeEditor.current?.commit(),
-      focusCell: (row, col) => focusCell(row, col),
+      focusCell,
       selectCell(row, col) {
         const display = orderRef.current.displayIndexOf(row);
         if (display < 0) return;
@@ -328,8 +334,8 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
         if (element && element !== document.activeElement) element.focus({ preventScroll: true });
       },
     }),
-    // everything is read through refs
-    [],
+    // Everything is read through refs: one handle for the life of the grid.
+    [focusCell, orderRef],
   );
 
   // The rows a scroll brings in are rendered in the background (a deferred,
@@ -345,13 +351,16 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   // The background render has caught up with the move: its rows hold the row moved to.
   const deferredHasTarget = moveTarget !== null && deferredItems.some((item) => item.index === moveTarget);
   useEffect(() => {
+    // Let go only after the background render that holds the row has
+    // committed: until then every frame keeps the row rendered.
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- what ends the move is a commit, not a render
     if (deferredHasTarget) setMoveTarget(null);
   }, [deferredHasTarget]);
 
   // A focus target that was not rendered yet is taken up once its row is.
   useEffect(() => {
     const pending = pendingFocus.current;
-    if (pending && tryFocus(pending.row, pending.col)) pendingFocus.current = null;
+    if (pending && focusEditorIn(tableRef.current, pending.row, pending.col)) pendingFocus.current = null;
   }, [firstRendered, lastRendered, rows]);
 
   // A new sort or filter starts at the top.
@@ -372,6 +381,19 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       return active instanceof HTMLElement && !!tableRef.current?.contains(active) ? active : null;
     };
     const customOf = (col: number) => latest.current.columns[col]?.custom;
+    const frame = (): GridFrame => ({
+      rows: latest.current.rows,
+      dataRowAt: orderRef.current.dataRowAt,
+      displayCount: orderRef.current.displayCount,
+      navigable: layoutRef.current.navigable,
+      custom: layoutRef.current.custom,
+    });
+    const emitBatch = (changes: CellChange[]) => {
+      if (changes.length === 0) return;
+      const { onBatchChange, onRowChange } = latest.current;
+      if (onBatchChange) onBatchChange({ changes });
+      else for (const change of changes) onRowChange(change);
+    };
 
     const onKeyDown = (event: KeyboardEvent) => {
       if (!insideTable()) return;
@@ -452,7 +474,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       window.removeEventListener("mouseup", endDrag);
     };
     // Everything is read through refs, so the listeners are set once.
-  }, []);
+  }, [latest, orderRef, layoutRef]);
 
   // The delete gutter sits outside the scrolling area and follows it without re-rendering.
   useEffect(() => {
@@ -636,7 +658,8 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
                     context={props.renderContext}
                     layout={layout}
                     measure={virtualizer.measureElement}
-                    owner={latest}
+                    columns={columns}
+                    renderRowNumber={props.renderRowNumber}
                     formId={row === focusedRow ? `${gridId}-form` : undefined}
                   />
                 );
@@ -774,14 +797,31 @@ interface GridRowProps {
   context: unknown;
   layout: ColumnLayout;
   measure: (element: Element | null) => void;
-  /** The owner's latest properties; read, never compared. */
-  owner: { current: SpreadsheetGridProps };
+  /** Read, never compared (see sameRowProps): the layout stands for them. */
+  columns: readonly GridColumn[];
+  renderRowNumber: SpreadsheetGridProps["renderRowNumber"];
   /** The focused row's form (see RowFormContext); the other rows have none. */
   formId: string | undefined;
 }
 
 // The focused row's form (see RowFormContext) is never sent.
 const preventSubmit = (event: FormEvent) => event.preventDefault();
+
+/**
+ * A row's own props, compared as memo does. The owner's columns and row-number
+ * renderer may be new on every render; a row reads the current ones when it
+ * renders for its own reasons, and the owner changes its render context when
+ * what they draw changes.
+ */
+const UNCOMPARED: ReadonlySet<string> = new Set<keyof GridRowProps>(["columns", "renderRowNumber"]);
+function sameRowProps(before: GridRowProps, after: GridRowProps): boolean {
+  for (const key in after) {
+    if (!UNCOMPARED.has(key) && !Object.is(before[key as keyof GridRowProps], after[key as keyof GridRowProps])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 const GridRow = memo(function GridRow({
   display,
@@ -791,10 +831,10 @@ const GridRow = memo(function GridRow({
   selected,
   layout,
   measure,
-  owner,
+  columns,
+  renderRowNumber,
   formId,
 }: GridRowProps) {
-  const { columns, renderRowNumber } = owner.current;
   return (
     <tr ref={measure} data-index={display} className="group/row">
       <td className="border-r border-b bg-surface-subtle px-1 text-center align-middle text-xs text-muted-foreground tabular-nums">
@@ -828,7 +868,7 @@ const GridRow = memo(function GridRow({
       </RowFormContext.Provider>
     </tr>
   );
-});
+}, sameRowProps);
 
 /** The range the virtualiser renders, grown to take in a row a keyboard move goes to. */
 function rangeWith(range: Range, target: number): number[] {

@@ -7,7 +7,8 @@
 // layout effect, so that on the way out the cell being edited is still there
 // to hand over its value.
 
-import { useLayoutEffect, useReducer, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useReducer, useRef, useState } from "react";
+import { useLatest, useStableCallback } from "../shell/lib/use-latest";
 import type { GridRowStore } from "./grid-rows";
 import {
   keepUnsavedRows,
@@ -79,15 +80,19 @@ export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOption
   // Set when the project closes for good, cleared by any edit after it: a
   // table that goes after its project closed writes nothing more.
   const closedForGood = useRef(false);
-  const latest = useRef(options);
-  latest.current = options;
+  const latest = useLatest(options);
+  // The owner's latest, for saves that end after the table went.
+  const formatLine = useStableCallback(options.formatLine);
+  // Reads the handle when called: as the table goes, its cleanup runs before
+  // the grid's, so the handle and the cell being edited are still there.
+  const commitEditing = useCallback(() => gridRef.current?.commitEditing(), []);
 
   useLayoutEffect(() => {
     const { list, autoSave, registerFlush } = latest.current;
     const release = autoSave ? trackListSaves(list, queue) : () => undefined;
     const unregister = registerFlush(
       async () => {
-        gridRef.current?.commitEditing();
+        commitEditing();
         if (autoSave) await saver.flushDirtyRows();
         return saver.unsavedRows().length;
       },
@@ -95,10 +100,9 @@ export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOption
     );
     return () => {
       unregister();
-      gridRef.current?.commitEditing();
+      commitEditing();
       if (autoSave && !closedForGood.current) {
         const leaving = saver.flushDirtyRows().then(() => {
-          const { formatLine } = latest.current;
           keepUnsavedRows(list, saver.unsavedRows(), registerFlush);
           for (const line of saver.errorLines()) {
             if (line.row === null && line.error.kind === "failed") reportListFailure(list, formatLine(line));
@@ -112,11 +116,11 @@ export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOption
       release();
     };
     // One registration for the table's life.
-  }, [queue, saver]);
+  }, [queue, saver, latest, commitEditing, formatLine]);
 
   const [saving, setSaving] = useState(false);
   const saveAll = async () => {
-    gridRef.current?.commitEditing();
+    commitEditing();
     setSaving(true);
     const saved = await saver.saveAll();
     setSaving(false);
@@ -125,8 +129,7 @@ export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOption
 
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
   // The closing question keeps its name while it fades out.
-  const shownDelete = useRef<PendingDelete | null>(null);
-  if (pendingDelete) shownDelete.current = pendingDelete;
+  const [shownName, setShownName] = useState("");
 
   return {
     rows,
@@ -141,11 +144,13 @@ export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOption
     saveAll: () => void saveAll(),
     onDeleteRow({ row }: { row: number }) {
       const pending = saver.requestDelete(row);
-      if (pending) setPendingDelete(pending);
+      if (!pending) return;
+      setPendingDelete(pending);
+      setShownName(pending.name);
     },
     deleteQuestion: {
       open: pendingDelete !== null,
-      name: shownDelete.current?.name ?? "",
+      name: shownName,
       onOpenChange: (open: boolean) => !open && setPendingDelete(null),
       onConfirm: () => pendingDelete && void saver.confirmDelete(pendingDelete),
     },

@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState } from "react";
-import { useGrid } from "./grid-context";
+import { useLatest } from "../shell/lib/use-latest";
+import { type ActiveEditor, useGrid } from "./grid-context";
 
 /**
  * The value a cell editor holds while the user types. Typing changes only this
@@ -24,20 +25,18 @@ export function useLocalCellValue(
     setLocal(stored);
   }
 
-  const latest = useRef({ local, stored, row, quietCommit, committed: stored });
-  latest.current.local = local;
-  latest.current.stored = stored;
-  latest.current.row = row;
-  latest.current.quietCommit = quietCommit;
+  const latest = useLatest({ local, stored, row, quietCommit });
+  // The value last handed to the owner, so that an unchanged value is not handed over twice.
+  const committed = useRef(stored);
 
-  const editor = useRef({
+  const [editor] = useState<ActiveEditor>(() => ({
     commit() {
       const state = latest.current;
-      if (state.local === state.stored || state.local === state.committed) return;
-      state.committed = state.local;
+      if (state.local === state.stored || state.local === committed.current) return;
+      committed.current = state.local;
       state.quietCommit(state.local);
     },
-  }).current;
+  }));
 
   // Whether the typed text is non-blank, as last told to the grid: only changes are told.
   const typed = useRef(false);
@@ -54,7 +53,7 @@ export function useLocalCellValue(
       // Focused as it went: the focus has left its row.
       grid.editorGone(editor, latest.current.row);
     },
-    [editor, grid],
+    [editor, grid, latest],
   );
 
   return {
@@ -68,7 +67,7 @@ export function useLocalCellValue(
       grid.setActiveEditor(editor);
     },
     onBlur() {
-      latest.current.committed = latest.current.local;
+      committed.current = latest.current.local;
       grid.setActiveEditor(null);
       commit(latest.current.local);
       tellTyped("");

@@ -14,7 +14,7 @@
 
 import "./harness.css";
 import "../../shell/i18n";
-import { StrictMode, useMemo, useState } from "react";
+import { StrictMode, useLayoutEffect, useMemo, useState } from "react";
 import { createRoot } from "react-dom/client";
 import type { GridColumn, GridSort } from "../grid-columns";
 import type { CellChange } from "../grid-rows";
@@ -57,7 +57,10 @@ function generatedRows() {
 function HarnessGrid() {
   const [initial] = useState(generatedRows);
   const rows = useGridRows({ numCols: MODEL.length, minRows: 0, initialTextRows: initial });
-  window.gridHarness = { rows: rows.getTextRows };
+  // Before the first paint, so a test that sees the grid can read its rows.
+  useLayoutEffect(() => {
+    window.gridHarness = { rows: rows.getTextRows };
+  }, [rows.getTextRows]);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
   const [sort, setSort] = useState<GridSort | null>(null);
   const { textRows } = rows;

@@ -1,6 +1,7 @@
 // The grid harness page: `npx vite build --config grid/harness/vite.config.mjs` from ui/ writes
 // it to e2e/bench/.pages/grid, or to QUILLORY_PAGE_OUT. The interface benchmark and the grid's
 // browser tests serve it; it is never part of the shipped interface.
+import process from "node:process";
 import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";

@@ -10,6 +10,7 @@ import { errorMessage } from "../api/errors";
 import { runStartup } from "./lifecycle";
 import { Dashboard } from "./dashboard/dashboard";
 import { ProjectView } from "./project/project-view";
+import { ErrorLine } from "../kit/form";
 import { applyWebViewZoom, useZoomShortcuts } from "../zoom/use-zoom-shortcuts";
 
 export function App() {
@@ -56,9 +57,9 @@ function StartupErrorScreen({ error }: { error: unknown }) {
   const { t } = useTranslation();
   return (
     <div className="flex min-h-full items-center justify-center bg-background p-8 text-foreground">
-      <p role="alert" className="max-w-xl text-center text-sm break-words text-destructive">
+      <ErrorLine className="max-w-xl text-center">
         {t("startup_settings_failed", { error: errorMessage(error) })}
-      </p>
+      </ErrorLine>
     </div>
   );
 }

@@ -1,15 +1,34 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
+import {
+  type Key,
+  type PartialKeys,
+  type ReactVirtualizer,
+  type ReactVirtualizerOptions,
+  useVirtualizer,
+} from "@tanstack/react-virtual";
+
+export type VirtualRowsOptions<
+  TScrollElement extends Element,
+  TItemElement extends Element,
+  TKey extends Key = Key,
+> = PartialKeys<
+  ReactVirtualizerOptions<TScrollElement, TItemElement, TKey>,
+  "observeElementRect" | "observeElementOffset" | "scrollToFn"
+>;
 
 /**
- * TanStack Virtual's `useVirtualizer`, called in one place. Its instance keeps
- * mutable state and returns new functions as it measures, which the hooks
- * lint's compiler check cannot follow; it would skip every component that
- * calls it and leave the rest of that component unchecked. Through this hook
- * only this line is skipped.
+ * TanStack Virtual's `useVirtualizer`, called in one place. The virtualiser is
+ * one mutable object whose methods answer differently from render to render,
+ * which the hooks lint's compiler check cannot follow; it would skip every
+ * component that calls it and leave the rest of that component unchecked.
+ * Called through here, only this line goes unchecked.
  */
-export function useVirtualRows<TScroll extends Element, TItem extends Element>(
-  options: Parameters<typeof useVirtualizer<TScroll, TItem>>[0],
-) {
-  // eslint-disable-next-line react-hooks/incompatible-library -- the reason is above; callers re-render on its changes
-  return useVirtualizer<TScroll, TItem>(options);
+export function useVirtualRows<
+  TScrollElement extends Element,
+  TItemElement extends Element,
+  TKey extends Key = Key,
+>(
+  options: VirtualRowsOptions<TScrollElement, TItemElement, TKey>,
+): ReactVirtualizer<TScrollElement, TItemElement, TKey> {
+  // eslint-disable-next-line react-hooks/incompatible-library -- one mutable instance; callers read it on every render
+  return useVirtualizer(options);
 }

@@ -5,6 +5,7 @@ import { useEffect, useRef } from "react";
 import { useAppSettings } from "../api/read-hooks";
 import { shell } from "../api/shell";
 import { useSetUiZoom } from "../api/write-hooks";
+import { useLatest } from "../lib/use-latest";
 import { settingToZoom, zoomForKey, zoomForWheel } from "./zoom";
 import { createZoomBurst } from "./zoom-burst";
 
@@ -19,8 +20,7 @@ export function useZoomShortcuts() {
   const { data: settings } = useAppSettings();
   const { mutate: storeZoom } = useSetUiZoom();
   const current = useRef(1);
-  const store = useRef(storeZoom);
-  store.current = storeZoom;
+  const store = useLatest(storeZoom);
 
   // Follows the cached value only when it changes, so that a refetch during a
   // burst (the view is ahead of the store then) does not pull the factor back.
@@ -54,5 +54,5 @@ export function useZoomShortcuts() {
       window.removeEventListener("wheel", onWheel);
       burst.cancel();
     };
-  }, []);
+  }, [store]);
 }

@@ -3,7 +3,7 @@
 // recent list always shows what the backend recorded.
 
 import { CopyIcon, FolderOpenIcon, PencilIcon, PlusIcon } from "lucide-react";
-import { type FormEvent, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import {
   createProject,
@@ -19,6 +19,7 @@ import type { AppDispatch } from "../app-state";
 import { useRenameProject } from "../use-rename-project";
 import { Button } from "../../kit/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../kit/dialog";
+import { ErrorLine, Form, FormActions } from "../../kit/form";
 import { Input } from "../../kit/input";
 import { LanguageToggle } from "./language-toggle";
 import { duplicateDefaultPath, titleFromPath } from "./project-paths";
@@ -126,11 +127,7 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
             </Button>
           </div>
 
-          {error && (
-            <p role="alert" className="mt-4 text-center text-sm break-words text-destructive">
-              {error}
-            </p>
-          )}
+          {error && <ErrorLine className="mt-4 text-center">{error}</ErrorLine>}
 
           {recent.length > 0 && (
             <section className="mt-14">
@@ -225,18 +222,18 @@ function RenameForm({ target, onDone, dispatch }: { target: RenameTarget; onDone
   );
   const trimmed = text.trim();
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const submit = async () => {
     if (trimmed === "" || renaming) return;
     if (await rename(target.path, trimmed)) onDone();
   };
 
+  // Escape is the dialog's own: it closes it before the form sees the key.
   return (
     <DialogContent aria-describedby={undefined}>
       <DialogHeader>
         <DialogTitle>{t("dashboard_rename_dialog")}</DialogTitle>
       </DialogHeader>
-      <form className="grid gap-4" onSubmit={(event) => void submit(event)}>
+      <Form className="grid gap-4" onSubmit={() => void submit()} onCancel={onDone}>
         <div className="grid gap-2">
           <Input
             autoFocus
@@ -249,17 +246,15 @@ function RenameForm({ target, onDone, dispatch }: { target: RenameTarget; onDone
               clearError();
             }}
           />
-          {renameError && <p className="text-sm break-words text-destructive">{renameError}</p>}
+          {renameError && <ErrorLine>{renameError}</ErrorLine>}
         </div>
-        <div className="flex justify-end gap-2">
-          <Button type="button" variant="outline" disabled={renaming} onClick={onDone}>
-            {t("cancel")}
-          </Button>
-          <Button type="submit" disabled={renaming || trimmed === "" || trimmed === target.title}>
-            {t("settings_rename_save")}
-          </Button>
-        </div>
-      </form>
+        <FormActions
+          onCancel={onDone}
+          submitLabel={t("settings_rename_save")}
+          submitDisabled={trimmed === "" || trimmed === target.title}
+          busy={renaming}
+        />
+      </Form>
     </DialogContent>
   );
 }

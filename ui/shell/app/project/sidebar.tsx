@@ -36,7 +36,7 @@ export function Sidebar({ onClose }: { onClose: () => void }) {
   const { meta, activeView, setActiveView } = useOpenProject();
   const projectTitle = meta.title;
   const [collapsed, setCollapsed] = useState(false);
-  const expandedWidth = useContentWidth(!collapsed);
+  const { contentRef, width: expandedWidth } = useContentWidth(!collapsed);
   const highlighted = navViewOf(activeView.view);
 
   const navButton = (view: NavView, text: TextKey, Icon: LucideIcon) => (
@@ -55,7 +55,7 @@ export function Sidebar({ onClose }: { onClose: () => void }) {
     // is measured from the content (it changes with the language).
     <aside
       className="relative z-10 h-full shrink-0 border-r bg-sidebar text-sidebar-foreground transition-[width] duration-200 ease-out print:hidden"
-      style={{ width: collapsed ? COLLAPSED_WIDTH : expandedWidth.width }}
+      style={{ width: collapsed ? COLLAPSED_WIDTH : expandedWidth }}
     >
       <button
         type="button"
@@ -68,7 +68,7 @@ export function Sidebar({ onClose }: { onClose: () => void }) {
       </button>
 
       <div className="h-full overflow-hidden">
-        <div ref={expandedWidth.ref} className="flex h-full w-max flex-col px-2 py-3">
+        <div ref={contentRef} className="flex h-full w-max flex-col px-2 py-3">
           <nav className="flex flex-col gap-0.5 pt-8">
             {NAV_ITEMS.map(({ view, text, icon }) => navButton(view, text, icon))}
           </nav>
@@ -131,10 +131,10 @@ function SidebarButton({ label, icon, collapsed, active = false, onClick }: Side
  * measured only while expanded: collapsed, the buttons shrink to their icons.
  */
 function useContentWidth(measuring: boolean) {
-  const ref = useRef<HTMLDivElement>(null);
+  const contentRef = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState<number | "auto">("auto");
   useLayoutEffect(() => {
-    const element = ref.current;
+    const element = contentRef.current;
     if (!element || !measuring) return;
     const measure = () => setWidth(element.offsetWidth);
     measure();
@@ -142,5 +142,5 @@ function useContentWidth(measuring: boolean) {
     observer.observe(element);
     return () => observer.disconnect();
   }, [measuring]);
-  return { ref, width };
+  return { contentRef, width };
 }

@@ -2,7 +2,7 @@
 // interface, and the per-project table and print options. Every choice is
 // written the moment it is clicked; there is no save button.
 
-import { type FormEvent, type ReactNode, useId, useState } from "react";
+import { type ReactNode, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import {
   useContinuityPrintMode,
@@ -16,8 +16,8 @@ import { LANGUAGE_OPTIONS } from "../dashboard/language-toggle";
 import { setLanguage } from "../../i18n";
 import { Button } from "../../kit/button";
 import { ChoiceGroup } from "../../kit/choice-group";
+import { ErrorLine, Form, FormField } from "../../kit/form";
 import { Input } from "../../kit/input";
-import { Label } from "../../kit/label";
 import { useOpenProject } from "../../api/open-project";
 import { type Theme, useTheme } from "../theme";
 import { visibleHideableColumns } from "../../../scenes/scene-table-columns";
@@ -82,32 +82,33 @@ function ProjectRename({ dispatch }: { dispatch: AppDispatch }) {
   const trimmed = text.trim();
   const canRename = !renaming && trimmed !== "" && projectPath !== null && trimmed !== meta.title.trim();
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const submit = async () => {
     if (!canRename || projectPath === null) return;
     await rename(projectPath, trimmed);
   };
 
+  // Nothing to cancel: the name stays as typed until it is saved.
   return (
-    <form className="grid gap-2" onSubmit={(event) => void submit(event)}>
-      <Label htmlFor={inputId}>{t("settings_project_name")}</Label>
-      <div className="flex gap-2">
-        <Input
-          id={inputId}
-          value={text}
-          disabled={renaming}
-          aria-invalid={renameError ? true : undefined}
-          onChange={(event) => {
-            setText(event.target.value);
-            clearError();
-          }}
-        />
-        <Button type="submit" variant="outline" disabled={!canRename}>
-          {t("settings_rename_save")}
-        </Button>
-      </div>
-      {renameError && <p className="text-sm break-words text-destructive">{renameError}</p>}
-    </form>
+    <Form className="grid gap-2" onSubmit={() => void submit()} onCancel={() => undefined}>
+      <FormField label={t("settings_project_name")} htmlFor={inputId}>
+        <div className="flex gap-2">
+          <Input
+            id={inputId}
+            value={text}
+            disabled={renaming}
+            aria-invalid={renameError ? true : undefined}
+            onChange={(event) => {
+              setText(event.target.value);
+              clearError();
+            }}
+          />
+          <Button type="submit" variant="outline" disabled={!canRename}>
+            {t("settings_rename_save")}
+          </Button>
+        </div>
+      </FormField>
+      {renameError && <ErrorLine>{renameError}</ErrorLine>}
+    </Form>
   );
 }
 
