@@ -162,16 +162,19 @@ test.describe("locations screen", () => {
     expect([scene.location_id, scene.location_detail_id]).toEqual([scenes[1].location_id, null]);
   });
 
-  test("a failed deletion shows the message once the dialog has closed", async ({ page, server }) => {
+  test("a failed deletion keeps the dialog open with the message", async ({ page, server }) => {
     await openLocations(page, server, places);
     const emptyLot = (await listLocations(server)).find((l) => l.name === "Empty lot")!;
     await server.invoke("delete_location", { id: emptyLot.id });
     await block(page, "Empty lot").getByRole("button", { name: "Delete location" }).click();
-    await page.getByRole("alertdialog").getByRole("button", { name: "Delete" }).click();
-    await expect(page.getByRole("alertdialog")).toHaveCount(0);
-    await expect(errorLine(page)).toHaveText("Save failed: Not found");
+    const dialog = page.getByRole("alertdialog");
+    await dialog.getByRole("button", { name: "Delete" }).click();
+    await expect(dialog.getByRole("alert")).toHaveText("Save failed: Not found");
     // The failure refreshes the list: the location that is gone goes from the screen too.
     await expect(block(page, "Empty lot")).toHaveCount(0);
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await expect(dialog).toHaveCount(0);
+    await expect(errorLine(page)).toHaveCount(0);
     await expect(block(page, "Studio")).toBeVisible();
   });
 

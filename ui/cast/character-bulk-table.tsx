@@ -16,9 +16,10 @@ import type { RestoredRow } from "../grid/unsaved-rows";
 import { useBulkTable } from "../grid/use-bulk-table";
 import { deleteCharacter, upsertCharacter } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
-import { queryKeys } from "../shell/api/query-keys";
+import { reads } from "../shell/api/read-hooks";
 import type { Character } from "../shell/api/types";
 import { registerFlush } from "../shell/api/pending-writes";
+import { invalidateTableWrite } from "../shell/api/write-hooks";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
 import { type CastKind, castColumnIndex, columnsOf, isRowFilled } from "./character-columns";
 import { type CastErrorLine, createCharacterSaver } from "./character-table-saver";
@@ -89,7 +90,7 @@ export function CharacterBulkTable({
     earlierFailures,
     onComplete,
     createSaver: (store, queue, onErrorsChange) => {
-      const listKey = type === "principals" ? queryKeys.principals : queryKeys.extras;
+      const listKey = type === "principals" ? reads.principals.queryKey : reads.extras.queryKey;
       return createCharacterSaver({
         kind: type,
         store,
@@ -97,7 +98,7 @@ export function CharacterBulkTable({
         autoSave,
         upsert: upsertCharacter,
         remove: deleteCharacter,
-        invalidate: () => queryClient.invalidateQueries({ queryKey: queryKeys.characters }),
+        invalidate: () => invalidateTableWrite(queryClient, "characterRow"),
         cachedRecord: (id) => queryClient.getQueryData<Character[]>(listKey)?.find((c) => c.id === id),
         onErrorsChange,
       });

@@ -1,9 +1,8 @@
-import { type FormEvent, type ReactNode, useId, useRef, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
-import { Button } from "../shell/kit/button";
+import { Form, FormActions, FormField } from "../shell/kit/form";
 import { Input } from "../shell/kit/input";
-import { Label } from "../shell/kit/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
 import { Separator } from "../shell/kit/separator";
 import { useClickOutside } from "../shell/lib/use-click-outside";
@@ -42,22 +41,15 @@ export function CharacterForm({ character, defaultType, isPrincipal, onSave, onC
   useClickOutside(formRef, save);
 
   return (
-    <form
+    <Form
       ref={formRef}
       data-slot="character-form"
       className="grid gap-3 rounded-md border bg-surface p-3"
-      onSubmit={(event: FormEvent) => {
-        event.preventDefault();
-        save();
-      }}
-      onKeyDown={(event) => {
-        if (event.key !== "Escape") return;
-        event.preventDefault();
-        onCancel();
-      }}
+      onSubmit={save}
+      onCancel={onCancel}
     >
       <div className="grid grid-cols-[1fr_1fr_5rem] gap-3">
-        <Field id={ids.name} label={t("char_name")}>
+        <FormField htmlFor={ids.name} label={t("char_name")}>
           <Input
             id={ids.name}
             autoFocus
@@ -65,22 +57,22 @@ export function CharacterForm({ character, defaultType, isPrincipal, onSave, onC
             placeholder={t("char_name_placeholder")}
             onChange={(event) => set("name")(event.target.value)}
           />
-        </Field>
-        <Field id={ids.actor} label={t("char_actor")}>
+        </FormField>
+        <FormField htmlFor={ids.actor} label={t("char_actor")}>
           <Input
             id={ids.actor}
             value={values.actor}
             placeholder={t("char_actor_placeholder")}
             onChange={(event) => set("actor")(event.target.value)}
           />
-        </Field>
-        <Field id={ids.role} label={t("char_role_number")}>
+        </FormField>
+        <FormField htmlFor={ids.role} label={t("char_role_number")}>
           <Input id={ids.role} value={values.role} placeholder="#" onChange={(event) => set("role")(event.target.value)} />
-        </Field>
+        </FormField>
       </div>
       {!isPrincipal && (
         <div className="flex gap-3">
-          <Field id={ids.type} label={t("char_type")}>
+          <FormField htmlFor={ids.type} label={t("char_type")}>
             <Select value={values.type} onValueChange={set("type")}>
               <SelectTrigger id={ids.type} className="w-[140px]">
                 <SelectValue />
@@ -93,8 +85,8 @@ export function CharacterForm({ character, defaultType, isPrincipal, onSave, onC
                 ))}
               </SelectContent>
             </Select>
-          </Field>
-          <Field id={ids.quantity} label={t("char_qty")}>
+          </FormField>
+          <FormField htmlFor={ids.quantity} label={t("char_qty")}>
             <Input
               id={ids.quantity}
               type="number"
@@ -103,35 +95,19 @@ export function CharacterForm({ character, defaultType, isPrincipal, onSave, onC
               value={values.quantity}
               onChange={(event) => set("quantity")(event.target.value)}
             />
-          </Field>
+          </FormField>
         </div>
       )}
-      <Field id={ids.notes} label={t("scene_notes")}>
+      <FormField htmlFor={ids.notes} label={t("scene_notes")}>
         <Input
           id={ids.notes}
           value={values.notes}
           placeholder={t("char_notes_placeholder")}
           onChange={(event) => set("notes")(event.target.value)}
         />
-      </Field>
+      </FormField>
       <Separator />
-      <div className="flex justify-end gap-2">
-        <Button type="button" variant="ghost" onClick={onCancel}>
-          {t("cancel")}
-        </Button>
-        <Button type="submit" disabled={!canSave}>
-          {character ? t("save") : t("add")}
-        </Button>
-      </div>
-    </form>
-  );
-}
-
-function Field({ id, label, children }: { id: string; label: string; children: ReactNode }) {
-  return (
-    <div className="grid content-start gap-1.5">
-      <Label htmlFor={id}>{label}</Label>
-      {children}
-    </div>
+      <FormActions onCancel={onCancel} submitLabel={character ? undefined : t("add")} submitDisabled={!canSave} />
+    </Form>
   );
 }

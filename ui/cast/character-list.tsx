@@ -5,6 +5,8 @@ import { useDeleteCharacter, useUpsertCharacter } from "../shell/api/write-hooks
 import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { ErrorLine } from "../shell/kit/form";
+import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
 import { useSaveError } from "../shell/api/use-save-error";
 import { CharacterForm } from "./character-form";
 import { CharacterRow } from "./character-row";
@@ -25,13 +27,13 @@ export function CharacterList({ characters, defaultType, emptyLabel, onContinuit
   const { t } = useTranslation();
   const [editingId, setEditingId] = useState<number | null>(null);
   const [adding, setAdding] = useState(false);
-  const [deleting, setDeleting] = useState<Character | null>(null);
-  const shownDelete = useRef<Character | null>(null);
-  if (deleting) shownDelete.current = deleting;
   const upsert = useUpsertCharacter();
   const remove = useDeleteCharacter();
-  // A failed save or delete says so; the form stays open, the character stays.
-  const { saveError, saveOpts, deleteOpts } = useSaveError();
+  // A failed save says so and the form stays open; a failed delete says why in its dialog.
+  const { saveError, saveOpts } = useSaveError();
+  const deletion = useConfirmDelete<Character>({
+    remove: (character) => remove.mutateAsync(character.id),
+  });
   const isPrincipal = defaultType === "principal";
 
   const done = () => {
@@ -92,7 +94,7 @@ export function CharacterList({ characters, defaultType, emptyLabel, onContinuit
             character={character}
             onClick={() => go(onContinuity ? { kind: "continuity", character } : { kind: "edit", id: character.id })}
             onEdit={() => go({ kind: "edit", id: character.id })}
-            onDelete={() => setDeleting(character)}
+            onDelete={() => deletion.ask(character)}
           />
         ),
       )}
@@ -115,14 +117,9 @@ export function CharacterList({ characters, defaultType, emptyLabel, onContinuit
           {t(isPrincipal ? "char_add_principal" : "char_add_extra")}
         </Button>
       )}
-      {saveError && <p className="text-sm break-words text-destructive">{saveError}</p>}
-      <ConfirmDeleteDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        title={t("char_delete_title")}
-        onConfirm={() => deleting && remove.mutate(deleting.id, deleteOpts())}
-      >
-        {t("char_delete_body", { name: shownDelete.current?.character_name ?? "" })}
+      {saveError && <ErrorLine>{saveError}</ErrorLine>}
+      <ConfirmDeleteDialog {...deletion.dialog} title={t("char_delete_title")}>
+        {t("char_delete_body", { name: deletion.shown?.character_name ?? "" })}
       </ConfirmDeleteDialog>
     </div>
   );

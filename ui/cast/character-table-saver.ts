@@ -49,7 +49,7 @@ export function createCharacterSaver(deps: CharacterSaverDeps) {
   const written = new Map<number, Character>();
   const storedRecord = (id: number) => written.get(id) ?? deps.cachedRecord(id);
 
-  const writer: TableWriter<CastProblem, "characters"> = {
+  const writer: TableWriter<CastProblem, "characterRow"> = {
     check: (cells, _baseline, saved) => checkCastRow(kind, cells, saved),
     nameOf: (cells) => cellOf(kind, cells, "name"),
 
@@ -60,7 +60,7 @@ export function createCharacterSaver(deps: CharacterSaverDeps) {
       );
       written.set(record.id, record);
       // One list read after a run of saves: a pasted block of a thousand rows would otherwise read it a thousand times.
-      row.owe("characters");
+      row.owe("characterRow");
       return record.id;
     },
 

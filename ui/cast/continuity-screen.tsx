@@ -15,9 +15,9 @@ import {
 import { characterPrintTitle, type LayoutType } from "../print/file-names";
 import { assignmentsBySceneOf, byId } from "../print/page-model";
 import { ContinuityListPrintLayout, CostumeSheetPrintLayout, type PrintLayoutProps } from "../print/print-layouts";
+import { documentReadKeys } from "../print/document-reads";
 import { usePrintLayout } from "../print/use-print";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
-import { queryKeys } from "../shell/api/query-keys";
 import { useSettleThenRefresh } from "../shell/api/use-settled-reads";
 import {
   useAllLocationDetails,
@@ -33,6 +33,7 @@ import {
   useUpdateActorNotes,
 } from "../shell/api/write-hooks";
 import { Button } from "../shell/kit/button";
+import { ErrorLine } from "../shell/kit/form";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
 import { Separator } from "../shell/kit/separator";
@@ -41,7 +42,7 @@ import { useStableCallback } from "../shell/lib/use-latest";
 import { useOpenProject } from "../shell/api/open-project";
 import { useNotesDrafts } from "./costume-notes-cell";
 import { type ListItem, VirtualRows } from "./costume-virtual-rows";
-import { DayBar, UnassignedBar, type WriteEvents } from "./costume-scene-assignments";
+import { DayBar, UnassignedBar } from "./costume-scene-assignments";
 import type { CostumeWrite } from "./costume-select";
 import { CONTINUITY_GRID_COLUMNS, ContinuitySceneRow } from "./continuity-scene-row";
 
@@ -95,28 +96,18 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
   // A note typed a moment before the click is saved and read back before the layout is drawn.
   const print = async (layout: LayoutType) => {
     setChosenLayout(layout);
-    await settleThenRefresh([
-      queryKeys.characterContinuity(characterId),
-      queryKeys.characterCostumes(characterId),
-      queryKeys.characterSceneCostumes(characterId),
-      queryKeys.locations,
-      queryKeys.allLocationDetails,
-      queryKeys.projectSettings,
-    ]);
+    await settleThenRefresh(documentReadKeys([characterId]));
     startPrint(layout);
   };
 
   // Every row's write reports to the one error line; mutateAsync, so that each call reports its own outcome.
-  const reporter = useRef<WriteEvents>(saveOpts());
-  reporter.current = saveOpts();
-  const report = (write: Promise<unknown>) => void write.then(() => reporter.current.onSuccess(), (error) => reporter.current.onError(error));
+  const onSaved = useStableCallback(() => saveOpts().onSuccess());
+  const onFailed = useStableCallback((error: unknown) => saveOpts().onError(error));
+  const report = (write: Promise<unknown>) => void write.then(() => onSaved(), onFailed);
   const onSet = useStableCallback<Parameters<CostumeWrite>, void>((vars) => report(setCostume.mutateAsync(vars)));
   const onRemove = useStableCallback<Parameters<CostumeWrite>, void>((vars) => report(removeCostume.mutateAsync(vars)));
   const writeNotes = useStableCallback((vars: { sceneId: number; actorNotes: string | null }) => updateNotes.mutateAsync(vars));
-  const drafts = useNotesDrafts({
-    onSaved: () => reporter.current.onSuccess(),
-    onFailed: (error) => reporter.current.onError(error),
-  });
+  const drafts = useNotesDrafts({ onSaved, onFailed });
   const scroll = useRef<HTMLDivElement>(null);
 
   // The rows wait for what they show beside the continuity, so that no select shows "none" and no
@@ -218,11 +209,7 @@ export function ContinuityScreen({ characterId }: { characterId: number }) {
             <h1 className="font-heading text-2xl font-semibold tracking-tight">{character.character_name}</h1>
           </div>
           {character.actor_name && <p className="text-sm text-muted-foreground">{character.actor_name}</p>}
-          {saveError && (
-            <p role="alert" className="text-sm break-words text-destructive">
-              {saveError}
-            </p>
-          )}
+          {saveError && <ErrorLine>{saveError}</ErrorLine>}
         </header>
         <div ref={scroll} className="min-h-0 flex-1 overflow-auto" data-testid="continuity-body">
           {items.length === 0 ? (

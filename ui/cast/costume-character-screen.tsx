@@ -1,16 +1,19 @@
 // One character's costumes: the wardrobe, and the costume worn in each scene.
 
 import { ArrowLeftIcon } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useAllCharacters, useCharacterCostumes, useCharacterSceneCostumes } from "../shell/api/read-hooks";
 import type { Costume, CostumeInput } from "../shell/api/types";
 import { useDeleteCostume, useUpsertCostume } from "../shell/api/write-hooks";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { ErrorLine } from "../shell/kit/form";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shell/kit/tabs";
 import { useSaveError } from "../shell/api/use-save-error";
+import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { useOpenProject } from "../shell/api/open-project";
 import { CostumeSceneAssignments, type WriteEvents } from "./costume-scene-assignments";
 import { type Editing, Wardrobe } from "./costume-wardrobe";
@@ -26,40 +29,28 @@ export function CharacterCostumesScreen({ characterId }: { characterId: number }
   const assignments = useCharacterSceneCostumes(characterId);
   const upsert = useUpsertCostume(characterId);
   const remove = useDeleteCostume(characterId);
-  const { saveError, saveOpts, deleteOpts } = useSaveError();
+  const { saveError, saveOpts } = useSaveError();
 
   const [tab, setTab] = useState<CostumeTab>("wardrobe");
   const [editing, setEditing] = useState<Editing>(null);
-  // The costume asked about stays while the dialog closes, so its text does not vanish mid-animation.
-  const [deleting, setDeleting] = useState<Costume | null>(null);
-  const [confirming, setConfirming] = useState(false);
+  const deletion = useConfirmDelete<Costume>({
+    remove: (costume) => remove.mutateAsync(costume.id),
+  });
 
   const character = characters.data?.find((c) => c.id === characterId);
   const wardrobe = costumes.data;
 
   // Editing ends when the costume being edited leaves the wardrobe.
-  useEffect(() => {
-    if (typeof editing === "number" && wardrobe && !wardrobe.some((c) => c.id === editing)) setEditing(null);
-  }, [editing, wardrobe]);
+  if (typeof editing === "number" && wardrobe && !wardrobe.some((c) => c.id === editing)) setEditing(null);
 
   // The rows' writes report to the same line as the wardrobe's.
-  const reporter = useRef<WriteEvents>(saveOpts());
-  reporter.current = saveOpts();
-  const events = useMemo<WriteEvents>(
-    () => ({ onSuccess: () => reporter.current.onSuccess(), onError: (error) => reporter.current.onError(error) }),
-    [],
-  );
+  const onSuccess = useStableCallback(() => saveOpts().onSuccess());
+  const onError = useStableCallback((error: unknown) => saveOpts().onError(error));
+  const events = useMemo<WriteEvents>(() => ({ onSuccess, onError }), [onSuccess, onError]);
 
   const save = (input: CostumeInput) => upsert.mutate(input, saveOpts(() => setEditing(null)));
-  const askDelete = (costume: Costume) => {
-    setDeleting(costume);
-    setConfirming(true);
-  };
-  const confirmDelete = () => {
-    if (deleting) remove.mutate(deleting.id, deleteOpts());
-    setConfirming(false);
-  };
-  const assignedCount = deleting ? (assignments.data ?? []).filter((a) => a.costume_id === deleting.id).length : 0;
+  const asked = deletion.shown;
+  const assignedCount = asked ? (assignments.data ?? []).filter((a) => a.costume_id === asked.id).length : 0;
 
   return (
     <div className="flex h-full flex-col" data-view="character-costumes">
@@ -84,9 +75,7 @@ export function CharacterCostumesScreen({ characterId }: { characterId: number }
           <p className="text-sm text-muted-foreground">{t("costumes_character_not_found")}</p>
         )}
         {saveError && (
-          <p role="alert" className="rounded-md border border-destructive/30 bg-destructive/10 px-3 py-2 text-sm break-words text-destructive">
-            {saveError}
-          </p>
+          <ErrorLine className="rounded-md border border-destructive/30 bg-destructive/10 px-3 py-2">{saveError}</ErrorLine>
         )}
       </header>
       <Tabs value={tab} onValueChange={(value) => setTab(value as CostumeTab)} className="min-h-0 flex-1 px-8 pb-8">
@@ -101,7 +90,7 @@ export function CharacterCostumesScreen({ characterId }: { characterId: number }
             editing={editing}
             onEdit={setEditing}
             onSave={save}
-            onDelete={askDelete}
+            onDelete={deletion.ask}
             isSaving={upsert.isPending}
           />
         </TabsContent>
@@ -114,16 +103,11 @@ export function CharacterCostumesScreen({ characterId }: { characterId: number }
           />
         </TabsContent>
       </Tabs>
-      <ConfirmDeleteDialog
-        open={confirming}
-        onOpenChange={setConfirming}
-        title={t("costumes_delete_title")}
-        onConfirm={confirmDelete}
-      >
-        {deleting &&
+      <ConfirmDeleteDialog {...deletion.dialog} title={t("costumes_delete_title")}>
+        {asked &&
           (assignedCount > 0
-            ? t("costumes_delete_body_assigned", { name: deleting.name, count: assignedCount })
-            : t("costumes_delete_body", { name: deleting.name }))}
+            ? t("costumes_delete_body_assigned", { name: asked.name, count: assignedCount })
+            : t("costumes_delete_body", { name: asked.name }))}
       </ConfirmDeleteDialog>
     </div>
   );

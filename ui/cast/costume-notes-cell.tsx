@@ -7,19 +7,14 @@ import { useTranslation } from "react-i18next";
 import { registerFlush } from "../shell/api/pending-writes";
 import type { CostumeAssignment } from "../shell/api/types";
 import { cn } from "../shell/lib/cn";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { type NotesCommitterEvents, NotesDrafts, type NotesWrite } from "./costume-notes";
 
 /** A screen's notes cells; all of them commit when the screen goes and when the project or window closes. */
 export function useNotesDrafts(events: NotesCommitterEvents): NotesDrafts {
-  const latest = useRef(events);
-  latest.current = events;
-  const [drafts] = useState(
-    () =>
-      new NotesDrafts({
-        onSaved: () => latest.current.onSaved(),
-        onFailed: (error) => latest.current.onFailed(error),
-      }),
-  );
+  const onSaved = useStableCallback(() => events.onSaved());
+  const onFailed = useStableCallback((error: unknown) => events.onFailed(error));
+  const [drafts] = useState(() => new NotesDrafts({ onSaved, onFailed }));
   useEffect(() => registerFlush(() => drafts.commitAll()), [drafts]);
   useEffect(() => () => void drafts.commitAll(), [drafts]);
   return drafts;
@@ -44,28 +39,26 @@ export function useNotesCell(
   write: NotesWrite | null,
   follow?: { seen: string },
 ): NotesCell {
+  // The draft belongs to `drafts`, which outlives the row; render reads only its first text.
   const [draft] = useState(() => drafts.draft(sceneId, stored, follow?.seen));
   const [value, setValue] = useState(draft.text);
   const focused = useRef(false);
 
   useEffect(() => {
-    draft.write = write;
+    drafts.setWrite(draft, write);
   });
 
   const seen = follow?.seen;
   useEffect(() => {
-    if (seen === undefined || draft.seen === seen) return;
-    draft.seen = seen;
-    if (focused.current) return;
-    draft.text = stored ?? "";
-    draft.committer.reset(stored);
-    setValue(draft.text);
-  }, [draft, seen, stored]);
+    if (seen === undefined) return;
+    const shown = drafts.follow(draft, seen, stored, focused.current);
+    if (shown !== null) setValue(shown);
+  }, [drafts, draft, seen, stored]);
 
   return {
     value,
     onChange: (event) => {
-      draft.text = event.target.value;
+      drafts.type(draft, event.target.value);
       setValue(event.target.value);
     },
     onFocus: () => {

@@ -93,3 +93,37 @@ describe("NotesDrafts", () => {
     expect(sent).toEqual([[1, "typed, row scrolled away"]]);
   });
 });
+
+describe("a cell that follows the stored notes", () => {
+  function cell() {
+    const drafts = new NotesDrafts({ onSaved: vi.fn(), onFailed: vi.fn() });
+    const sent: (string | null)[] = [];
+    const draft = drafts.draft(1, "old", "costume 1");
+    drafts.setWrite(draft, async (notes) => void sent.push(notes));
+    drafts.type(draft, "typed");
+    return { drafts, draft, sent };
+  }
+
+  it("keeps its text while the stored state is the one it took", async () => {
+    const { drafts, draft, sent } = cell();
+    expect(drafts.follow(draft, "costume 1", "old", false)).toBeNull();
+    await drafts.commit(draft);
+    expect(sent).toEqual(["typed"]);
+  });
+
+  it("shows the stored notes of another costume, taking them as saved", async () => {
+    const { drafts, draft, sent } = cell();
+    expect(drafts.follow(draft, "costume 2", "from costume 2", false)).toBe("from costume 2");
+    await drafts.commit(draft);
+    expect(sent).toEqual([]);
+  });
+
+  it("does not take a keystroke away from a cell being edited: the typed text goes out, once", async () => {
+    const { drafts, draft, sent } = cell();
+    expect(drafts.follow(draft, "costume 2", "from costume 2", true)).toBeNull();
+    // After the blur the same stored state does not show again over what was typed.
+    expect(drafts.follow(draft, "costume 2", "from costume 2", false)).toBeNull();
+    await drafts.commit(draft);
+    expect(sent).toEqual(["typed"]);
+  });
+});

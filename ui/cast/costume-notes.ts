@@ -82,6 +82,31 @@ export class NotesDrafts {
     return draft;
   }
 
+  /** Takes what the user typed; it goes out at the cell's next commit. */
+  type(draft: NotesDraft, text: string): void {
+    draft.text = text;
+  }
+
+  /** The write the cell's commits go through now (none while its scene has no costume). */
+  setWrite(draft: NotesDraft, write: NotesWrite | null): void {
+    draft.write = write;
+  }
+
+  /**
+   * For a cell that follows the stored notes: when the stored state changed
+   * since the cell last took it, the cell shows the stored notes again, unless
+   * it is being edited, when what was typed stays and goes out at its next
+   * commit. Returns the text to show, or null when the cell keeps its own.
+   */
+  follow(draft: NotesDraft, seen: unknown, stored: string | null, editing: boolean): string | null {
+    if (draft.seen === seen) return null;
+    draft.seen = seen;
+    if (editing) return null;
+    draft.text = stored ?? "";
+    draft.committer.reset(stored);
+    return draft.text;
+  }
+
   commit(draft: NotesDraft): Promise<void> {
     return draft.committer.commit(draft.text, draft.write);
   }

@@ -3,8 +3,9 @@
 // holding the focus stays drawn while it is scrolled away, so typing in it
 // goes on and its text is not cut off mid-edit.
 
-import { defaultRangeExtractor, type Range, useVirtualizer } from "@tanstack/react-virtual";
+import { defaultRangeExtractor, type Range } from "@tanstack/react-virtual";
 import { type ReactNode, type RefObject, useCallback, useLayoutEffect, useRef, useState } from "react";
+import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
 
 export interface ListItem {
   key: string;
@@ -36,7 +37,7 @@ export function VirtualRows({ items, scrollRef }: VirtualRowsProps) {
     return [...indexes, keep].sort((a, b) => a - b);
   }, []);
 
-  const virtualizer = useVirtualizer({
+  const virtualizer = useRowVirtualizer({
     count: items.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: (index) => items[index].estimate,

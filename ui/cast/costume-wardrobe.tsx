@@ -2,12 +2,12 @@
 // form that adds or edits one.
 
 import { PencilIcon, PlusIcon, ShirtIcon, Trash2Icon } from "lucide-react";
-import { type ChangeEvent, type FormEvent, useId, useState } from "react";
+import { type ChangeEvent, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Costume, CostumeInput } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
+import { Form, FormActions, FormField } from "../shell/kit/form";
 import { Input } from "../shell/kit/input";
-import { Label } from "../shell/kit/label";
 import { ListRow } from "../shell/kit/list-row";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Separator } from "../shell/kit/separator";
@@ -141,44 +141,24 @@ export function CostumeForm({ characterId, costume, onSave, onCancel, isSaving }
     onChange: (event: ChangeEvent<HTMLInputElement>) => setValues({ ...values, [key]: event.target.value }),
   });
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
+  const submit = () => {
     if (values.name.trim() === "") return;
     onSave(costumeRecord(characterId, costume, values));
   };
 
   return (
-    <form
-      className="grid gap-3 rounded-md border bg-surface p-4"
-      onSubmit={submit}
-      onKeyDown={(event) => {
-        if (event.key === "Escape") {
-          event.preventDefault();
-          onCancel();
-        }
-      }}
-    >
-      <div className="grid gap-1.5">
-        <Label htmlFor={`${id}-name`}>{t("costumes_name")}</Label>
+    <Form className="grid gap-3 rounded-md border bg-surface p-4" onSubmit={submit} onCancel={onCancel}>
+      <FormField htmlFor={`${id}-name`} label={t("costumes_name")}>
         <Input autoFocus placeholder={t("costumes_name_placeholder")} {...field("name")} />
-      </div>
-      <div className="grid gap-1.5">
-        <Label htmlFor={`${id}-description`}>{t("costumes_description")}</Label>
+      </FormField>
+      <FormField htmlFor={`${id}-description`} label={t("costumes_description")}>
         <Input placeholder={t("costumes_description_placeholder")} {...field("description")} />
-      </div>
-      <div className="grid gap-1.5">
-        <Label htmlFor={`${id}-notes`}>{t("costumes_notes")}</Label>
+      </FormField>
+      <FormField htmlFor={`${id}-notes`} label={t("costumes_notes")}>
         <Input placeholder={t("costumes_notes_placeholder")} {...field("notes")} />
-      </div>
+      </FormField>
       <Separator />
-      <div className="flex justify-end gap-2">
-        <Button type="button" variant="ghost" onClick={onCancel}>
-          {t("cancel")}
-        </Button>
-        <Button type="submit" disabled={!canSave}>
-          {t("save")}
-        </Button>
-      </div>
-    </form>
+      <FormActions onCancel={onCancel} submitDisabled={!canSave} />
+    </Form>
   );
 }

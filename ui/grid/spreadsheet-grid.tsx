@@ -56,7 +56,7 @@ import {
   selectedColumns,
 } from "./selection";
 import { useGridColumnWidths } from "./use-grid-column-widths";
-import { useVirtualRows } from "../shell/lib/use-virtual-rows";
+import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
 
 export interface GridHandle {
   /** Commits what the cell being edited holds, without moving the focus (a flush before closing). */
@@ -224,7 +224,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   // The display row a keyboard move is going to: rendered at once, whatever the scroll position says.
   const [moveTarget, setMoveTarget] = useState<number | null>(null);
 
-  const virtualizer = useVirtualRows({
+  const virtualizer = useRowVirtualizer({
     count: order.displayCount,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ESTIMATED_ROW_HEIGHT,

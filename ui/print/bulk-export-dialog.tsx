@@ -10,6 +10,7 @@ import { usePrincipals } from "../shell/api/read-hooks";
 import { Button } from "../shell/kit/button";
 import { ChoiceGroup } from "../shell/kit/choice-group";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shell/kit/dialog";
+import { ErrorLine, Form, FormActions } from "../shell/kit/form";
 import { Input } from "../shell/kit/input";
 import { type ExportMode, exportFileName, type LayoutType } from "./file-names";
 
@@ -69,6 +70,9 @@ export function BulkExportDialog({
     suffix,
   });
   const Icon = layoutType === "list" ? FileTextIcon : LayersIcon;
+  const submit = () => {
+    if (selectedIds.length > 0) onExport(selectedIds, mode, episodes, target, { prefix, suffix });
+  };
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
@@ -80,131 +84,124 @@ export function BulkExportDialog({
           </DialogTitle>
         </DialogHeader>
 
-        <DialogSection label={t("bulk_export_select_characters")}>
-          {/* Four rows of chips at most, and always whole rows: a row is 1.5rem high with 0.375rem
-              between rows, and the padding above and below is that same gap, so scrolling that
-              stops at a row's top (the end included) shows whole rows only. */}
-          <div
-            className="max-h-[calc(7.875rem+2px)] min-h-10 snap-y snap-mandatory overflow-auto scroll-pt-1.5 rounded-md border px-2 py-1.5 [&_[data-slot=character-badge]]:snap-start [&_button]:snap-start"
-            data-testid="bulk-export-chosen"
-          >
-            <CharacterMultiPicker
-              allCharacters={principals}
-              selectedIds={selectedIds}
-              allowedTypes={PRINCIPAL_ONLY}
-              onAdd={(id) => setSelectedIds((ids) => (ids.includes(id) ? ids : [...ids, id]))}
-              onRemove={(id) => setSelectedIds((ids) => ids.filter((other) => other !== id))}
-              onSelectAll={() => setSelectedIds(principals.map((character) => character.id))}
-            />
-          </div>
-        </DialogSection>
+        {/* Its parts stay the dialog's own rows. */}
+        <Form className="contents" onSubmit={submit} onCancel={onClose}>
+          <DialogSection label={t("bulk_export_select_characters")}>
+            {/* Four rows of chips at most, and always whole rows: a row is 1.5rem high with 0.375rem
+                between rows, and the padding above and below is that same gap, so scrolling that
+                stops at a row's top (the end included) shows whole rows only. */}
+            <div
+              className="max-h-[calc(7.875rem+2px)] min-h-10 snap-y snap-mandatory overflow-auto scroll-pt-1.5 rounded-md border px-2 py-1.5 [&_[data-slot=character-badge]]:snap-start [&_button]:snap-start"
+              data-testid="bulk-export-chosen"
+            >
+              <CharacterMultiPicker
+                allCharacters={principals}
+                selectedIds={selectedIds}
+                allowedTypes={PRINCIPAL_ONLY}
+                onAdd={(id) => setSelectedIds((ids) => (ids.includes(id) ? ids : [...ids, id]))}
+                onRemove={(id) => setSelectedIds((ids) => ids.filter((other) => other !== id))}
+                onSelectAll={() => setSelectedIds(principals.map((character) => character.id))}
+              />
+            </div>
+          </DialogSection>
 
-        <DialogSection label={t("bulk_export_output")}>
-          <div>
-            <ChoiceGroup<ExportMode>
-              label={t("bulk_export_output")}
-              value={mode}
-              onChange={setMode}
-              choices={[
-                { value: "combined", label: t("bulk_export_combined") },
-                { value: "separate", label: t("bulk_export_separate") },
-              ]}
-            />
-          </div>
-        </DialogSection>
+          <DialogSection label={t("bulk_export_output")}>
+            <div>
+              <ChoiceGroup<ExportMode>
+                label={t("bulk_export_output")}
+                value={mode}
+                onChange={setMode}
+                choices={[
+                  { value: "combined", label: t("bulk_export_combined") },
+                  { value: "separate", label: t("bulk_export_separate") },
+                ]}
+              />
+            </div>
+          </DialogSection>
 
-        <DialogSection label={t("bulk_export_target")}>
-          <div>
-            <ChoiceGroup<ExportTarget>
-              label={t("bulk_export_target")}
-              value={target}
-              onChange={setTarget}
-              choices={[
-                { value: "print", label: t("bulk_export_target_print") },
-                { value: "pdf", label: t("bulk_export_target_pdf") },
-              ]}
-            />
-          </div>
-          {target === "pdf" && mode === "combined" && (
-            <p className="text-xs text-muted-foreground">{t("bulk_export_pdf_path_note")}</p>
+          <DialogSection label={t("bulk_export_target")}>
+            <div>
+              <ChoiceGroup<ExportTarget>
+                label={t("bulk_export_target")}
+                value={target}
+                onChange={setTarget}
+                choices={[
+                  { value: "print", label: t("bulk_export_target_print") },
+                  { value: "pdf", label: t("bulk_export_target_pdf") },
+                ]}
+              />
+            </div>
+            {target === "pdf" && mode === "combined" && (
+              <p className="text-xs text-muted-foreground">{t("bulk_export_pdf_path_note")}</p>
+            )}
+          </DialogSection>
+
+          {target === "pdf" && mode === "separate" && (
+            <DialogSection label={t("bulk_export_affix_label")}>
+              <div className="grid grid-cols-2 gap-2">
+                <label className="grid gap-1 text-xs text-muted-foreground" htmlFor={prefixId}>
+                  {t("bulk_export_affix_prefix")}
+                  <Input
+                    id={prefixId}
+                    className="font-mono text-xs"
+                    placeholder="PROJ_"
+                    value={prefix}
+                    onChange={(event) => setPrefix(event.target.value)}
+                  />
+                </label>
+                <label className="grid gap-1 text-xs text-muted-foreground" htmlFor={suffixId}>
+                  {t("bulk_export_affix_suffix")}
+                  <Input
+                    id={suffixId}
+                    className="font-mono text-xs"
+                    placeholder="_v1"
+                    value={suffix}
+                    onChange={(event) => setSuffix(event.target.value)}
+                  />
+                </label>
+              </div>
+              <p className="truncate font-mono text-xs text-muted-foreground" data-testid="bulk-export-preview">
+                {t("bulk_export_affix_preview")} {preview}
+              </p>
+            </DialogSection>
           )}
-        </DialogSection>
 
-        {target === "pdf" && mode === "separate" && (
-          <DialogSection label={t("bulk_export_affix_label")}>
-            <div className="grid grid-cols-2 gap-2">
-              <label className="grid gap-1 text-xs text-muted-foreground" htmlFor={prefixId}>
-                {t("bulk_export_affix_prefix")}
-                <Input
-                  id={prefixId}
-                  className="font-mono text-xs"
-                  placeholder="PROJ_"
-                  value={prefix}
-                  onChange={(event) => setPrefix(event.target.value)}
-                />
-              </label>
-              <label className="grid gap-1 text-xs text-muted-foreground" htmlFor={suffixId}>
-                {t("bulk_export_affix_suffix")}
-                <Input
-                  id={suffixId}
-                  className="font-mono text-xs"
-                  placeholder="_v1"
-                  value={suffix}
-                  onChange={(event) => setSuffix(event.target.value)}
-                />
-              </label>
-            </div>
-            <p className="truncate font-mono text-xs text-muted-foreground" data-testid="bulk-export-preview">
-              {t("bulk_export_affix_preview")} {preview}
-            </p>
-          </DialogSection>
-        )}
-
-        {availableEpisodes.length > 0 && (
-          <DialogSection label={t("scenes_filter_episodes")}>
-            <div className="flex flex-wrap gap-1" role="group" aria-label={t("scenes_filter_episodes")}>
-              {availableEpisodes.map((episode) => {
-                const selected = episodes.has(episode);
-                return (
-                  <Button
-                    key={episode}
-                    size="xs"
-                    variant={selected ? "default" : "outline"}
-                    aria-pressed={selected}
-                    onClick={() => setEpisodes((set) => toggled(set, episode))}
-                  >
-                    {episode}
+          {availableEpisodes.length > 0 && (
+            <DialogSection label={t("scenes_filter_episodes")}>
+              <div className="flex flex-wrap gap-1" role="group" aria-label={t("scenes_filter_episodes")}>
+                {availableEpisodes.map((episode) => {
+                  const selected = episodes.has(episode);
+                  return (
+                    <Button
+                      key={episode}
+                      type="button"
+                      size="xs"
+                      variant={selected ? "default" : "outline"}
+                      aria-pressed={selected}
+                      onClick={() => setEpisodes((set) => toggled(set, episode))}
+                    >
+                      {episode}
+                    </Button>
+                  );
+                })}
+                {episodes.size > 0 && (
+                  <Button type="button" size="xs" variant="ghost" onClick={() => setEpisodes(new Set())}>
+                    <XIcon />
+                    {t("scenes_filter_clear")}
                   </Button>
-                );
-              })}
-              {episodes.size > 0 && (
-                <Button size="xs" variant="ghost" onClick={() => setEpisodes(new Set())}>
-                  <XIcon />
-                  {t("scenes_filter_clear")}
-                </Button>
-              )}
-            </div>
-          </DialogSection>
-        )}
+                )}
+              </div>
+            </DialogSection>
+          )}
 
-        {error && (
-          <p role="alert" className="text-sm break-words text-destructive">
-            {error}
-          </p>
-        )}
+          {error && <ErrorLine>{error}</ErrorLine>}
 
-        <div className="flex justify-end gap-2">
-          <Button variant="outline" onClick={onClose}>
-            {t("cancel")}
-          </Button>
-          <Button
-            disabled={selectedIds.length === 0}
-            onClick={() => onExport(selectedIds, mode, episodes, target, { prefix, suffix })}
-          >
-            {t("bulk_export_export")}
-            {selectedIds.length > 0 && ` (${selectedIds.length})`}
-          </Button>
-        </div>
+          <FormActions
+            onCancel={onClose}
+            submitLabel={selectedIds.length > 0 ? `${t("bulk_export_export")} (${selectedIds.length})` : t("bulk_export_export")}
+            submitDisabled={selectedIds.length === 0}
+          />
+        </Form>
       </DialogContent>
     </Dialog>
   );

@@ -2,15 +2,14 @@
 // characters' data, then prints them (one job, or one per character) or saves
 // them as PDF (one file, or one per character), and reports when it is over.
 
-import { useQueries } from "@tanstack/react-query";
+import { type UseQueryResult, useQueries } from "@tanstack/react-query";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { filterContinuityDaysByEpisode, filterContinuityScenesByEpisode } from "../shared/episode-filter";
-import { getCharacterContinuity, listCharacterCostumes, listCharacterSceneCostumes } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
 import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
-import { queryKeys } from "../shell/api/query-keys";
-import { useAllLocationDetails, useLocations } from "../shell/api/read-hooks";
+import { reads, useAllLocationDetails, useLocations } from "../shell/api/read-hooks";
+import { documentReadKeys } from "./document-reads";
 import { useSettledReads } from "../shell/api/use-settled-reads";
 import type { CharacterContinuity } from "../shell/api/types";
 import { useStableCallback } from "../shell/lib/use-latest";
@@ -75,6 +74,18 @@ function filtered(continuity: CharacterContinuity, episodes: ReadonlySet<string>
 const hasScenes = (document: PrintDocument) =>
   document.continuity.story_days.length > 0 || document.continuity.unassigned_scenes.length > 0;
 
+/** Each read's data in the order asked (undefined until it arrives), and the first read that failed. */
+function inOrder<T>(results: UseQueryResult<T>[]) {
+  return {
+    data: results.map((result) => result.data),
+    arrived: results.every((result) => result.data !== undefined),
+    error: results.find((result) => result.isError)?.error ?? null,
+  };
+}
+
+// A failed read ends the export at once rather than after three more tries.
+const once = { retry: false } as const;
+
 /**
  * The chosen characters' documents, in selection order (null while a
  * character's continuity has not arrived), and the first failure of a read
@@ -83,27 +94,17 @@ const hasScenes = (document: PrintDocument) =>
  */
 function useExportDocuments(config: BulkExportConfig) {
   const ids = config.selectedIds;
-  const queryOptions = { retry: false } as const;
   const continuities = useQueries({
-    queries: ids.map((id) => ({
-      queryKey: queryKeys.characterContinuity(id),
-      queryFn: () => getCharacterContinuity(id),
-      ...queryOptions,
-    })),
+    queries: ids.map((id) => ({ ...reads.characterContinuity(id), ...once })),
+    combine: inOrder,
   });
   const costumes = useQueries({
-    queries: ids.map((id) => ({
-      queryKey: queryKeys.characterCostumes(id),
-      queryFn: () => listCharacterCostumes(id),
-      ...queryOptions,
-    })),
+    queries: ids.map((id) => ({ ...reads.characterCostumes(id), ...once })),
+    combine: inOrder,
   });
   const assignments = useQueries({
-    queries: ids.map((id) => ({
-      queryKey: queryKeys.characterSceneCostumes(id),
-      queryFn: () => listCharacterSceneCostumes(id),
-      ...queryOptions,
-    })),
+    queries: ids.map((id) => ({ ...reads.characterSceneCostumes(id), ...once })),
+    combine: inOrder,
   });
   const locations = useLocations();
   const details = useAllLocationDetails();
@@ -113,51 +114,44 @@ function useExportDocuments(config: BulkExportConfig) {
 
   const locationsById = useMemo(() => byId(locations.data), [locations.data]);
   const detailsById = useMemo(() => byId(details.data), [details.data]);
-  const continuityData = continuities.map((query) => query.data);
-  const costumeData = costumes.map((query) => query.data);
-  const assignmentData = assignments.map((query) => query.data);
+  // The combined lists keep their identity until a read returns something new.
   const documents = useMemo(
     () =>
-      continuityData.map((continuity, i): PrintDocument | null =>
+      continuities.data.map((continuity, i): PrintDocument | null =>
         continuity
           ? {
               continuity: filtered(continuity, config.episodeFilter),
               locationsById,
               detailsById,
-              costumesById: byId(costumeData[i]),
-              assignmentsByScene: assignmentsBySceneOf(assignmentData[i]),
+              costumesById: byId(costumes.data[i]),
+              assignmentsByScene: assignmentsBySceneOf(assignments.data[i]),
               printMode: printMode.mode,
             }
           : null,
       ),
-    // The arrays are new every render; their items change only when a read returns.
-    [...continuityData, ...costumeData, ...assignmentData, locationsById, detailsById, printMode.mode, config.episodeFilter],
+    [continuities.data, costumes.data, assignments.data, locationsById, detailsById, printMode.mode, config.episodeFilter],
   );
 
   // Writes still on their way when the export began (a name saved by the click that opened it)
   // land, and every read is fresh, before anything is laid out.
-  const settled = useSettledReads([
-    ...ids.flatMap((id) => [
-      queryKeys.characterContinuity(id),
-      queryKeys.characterCostumes(id),
-      queryKeys.characterSceneCostumes(id),
-    ]),
-    queryKeys.locations,
-    queryKeys.allLocationDetails,
-    queryKeys.projectSettings,
-  ]);
+  const settled = useSettledReads(documentReadKeys(ids));
   const sideDataReady =
     settled &&
-    costumes.every((query) => query.data !== undefined) &&
-    assignments.every((query) => query.data !== undefined) &&
+    costumes.arrived &&
+    assignments.arrived &&
     locations.data !== undefined &&
     details.data !== undefined &&
     printMode.ready;
-  const failed = [...continuities, ...costumes, ...assignments, locations, details].find((query) => query.isError);
+  const failure =
+    continuities.error ??
+    costumes.error ??
+    assignments.error ??
+    (locations.isError ? locations.error : null) ??
+    (details.isError ? details.error : null);
   return {
     documents,
     sideDataReady,
-    failure: failed ? errorMessage(failed.error) : null,
+    failure: failure ? errorMessage(failure) : null,
   };
 }
 

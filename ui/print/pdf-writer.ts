@@ -235,7 +235,7 @@ async function writeSections(
   try {
     await savePdfToPath(path, base64);
   } catch (error) {
-    throw new Error(`Failed to save PDF to ${path}: ${errorMessage(error)}`);
+    throw new Error(`Failed to save PDF to ${path}: ${errorMessage(error)}`, { cause: error });
   }
   return true;
 }

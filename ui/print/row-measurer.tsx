@@ -6,6 +6,7 @@
 // more than a page also gives the places between its lines, where it may be cut.
 
 import { useEffect, useRef } from "react";
+import { useLatest } from "../shell/lib/use-latest";
 import {
   CONTINUITY_COLUMN_WIDTHS,
   COSTUME_SHEET_COLUMN_WIDTHS,
@@ -30,8 +31,7 @@ type OnMeasured = (heights: number[], cuts: RowCuts) => void;
 function useMeasureOnce(onMeasured: OnMeasured, width: number) {
   const container = useRef<HTMLTableSectionElement>(null);
   const done = useRef(false);
-  const callback = useRef(onMeasured);
-  callback.current = onMeasured;
+  const callback = useLatest(onMeasured);
 
   useEffect(() => {
     if (done.current) return;
@@ -55,7 +55,7 @@ function useMeasureOnce(onMeasured: OnMeasured, width: number) {
       cancelled = true;
       cancelAnimationFrame(frame);
     };
-  }, [width]);
+  }, [width, callback]);
 
   return container;
 }

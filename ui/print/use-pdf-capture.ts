@@ -5,6 +5,7 @@
 
 import { type RefObject, useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
+import { useLatest } from "../shell/lib/use-latest";
 import {
   afterMeasured,
   type CaptureMode,
@@ -33,14 +34,11 @@ export interface PdfCaptureOptions<P> {
 export function usePdfCapture<P extends { totalPages: number }>(options: PdfCaptureOptions<P>) {
   const { t } = useTranslation();
   // The texts of the language at each moment, without restarting a running capture when it changes.
-  const tRef = useRef(t);
-  tRef.current = t;
+  const tRef = useLatest(t);
   const [phase, dispatch] = useReducer(captureReducer<P>, IDLE as CapturePhase<P>);
   const [status, setStatus] = useState<string | null>(null);
-  const latest = useRef(options);
-  latest.current = options;
-  const phaseRef = useRef(phase);
-  phaseRef.current = phase;
+  const latest = useLatest(options);
+  const phaseRef = useLatest(phase);
   const accumulated = useRef<P[][]>([]);
   // The names this export has written, so that no file replaces another.
   const usedNames = useRef(new Set<string>());
@@ -55,7 +53,7 @@ export function usePdfCapture<P extends { totalPages: number }>(options: PdfCapt
         : String(error);
     setStatus(t("bulk_export_pdf_failed", { error: text }));
     dispatch({ type: "ERROR", message: text });
-  }, []);
+  }, [tRef]);
 
   useEffect(() => {
     if (!options.enabled || phase.tag !== "idle") return;
@@ -78,7 +76,7 @@ export function usePdfCapture<P extends { totalPages: number }>(options: PdfCapt
         fail(error);
       }
     },
-    [fail],
+    [fail, latest, phaseRef],
   );
 
   // The caller renders the pages with this render; they are on screen (off to
@@ -125,7 +123,7 @@ export function usePdfCapture<P extends { totalPages: number }>(options: PdfCapt
     return () => {
       alive = false;
     };
-  }, [phase, fail]);
+  }, [phase, fail, latest, tRef]);
 
   return { phase, status, onMeasured };
 }

@@ -1,13 +1,12 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { type Orientation, printDocument, type PrintJobOptions } from "./print-job";
 
 /** A function that prints the document as it stands, with these options. */
 export function usePrint(options: PrintJobOptions): () => void {
-  const latest = useRef(options);
-  latest.current = options;
-  return useCallback(() => {
-    printDocument({ forceLightMode: true, ...latest.current });
-  }, []);
+  return useStableCallback(() => {
+    printDocument({ forceLightMode: true, ...options });
+  });
 }
 
 /**

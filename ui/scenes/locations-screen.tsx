@@ -1,19 +1,9 @@
 // The locations with their details, each with the scenes that use it. Names
-// are created, renamed and deleted here; scenes choose them elsewhere. Every
-// failed save or deletion shows the backend's message at the top.
+// are created, renamed and deleted here; scenes choose them elsewhere. A failed
+// save shows the backend's message at the top, a failed deletion in its dialog.
 
 import { MapPinIcon, PencilIcon, PlusIcon, Trash2Icon } from "lucide-react";
-import {
-  type FormEvent,
-  type KeyboardEvent,
-  memo,
-  type ReactNode,
-  useEffect,
-  useId,
-  useMemo,
-  useRef,
-  useState,
-} from "react";
+import { memo, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useAllLocationDetails, useLocations, useScenes } from "../shell/api/read-hooks";
 import type { Location, LocationDetail, Scene } from "../shell/api/types";
@@ -27,11 +17,13 @@ import {
 } from "../shell/api/write-hooks";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { ErrorLine, Form, FormActions, FormField } from "../shell/kit/form";
 import { Input } from "../shell/kit/input";
-import { Label } from "../shell/kit/label";
 import { ListRow } from "../shell/kit/list-row";
 import { LoadingView } from "../shell/kit/loading-view";
+import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
 import { useSaveError } from "../shell/api/use-save-error";
+import { useLatest } from "../shell/lib/use-latest";
 import { groupScenesByPlace, type ScenesByPlace, sceneNumbersText } from "./locations";
 import { SceneCountLine } from "./scene-count-line";
 
@@ -57,10 +49,6 @@ interface EditingDetail {
   locationId: number;
   detailId: number | "new";
 }
-interface DetailToDelete {
-  detail: LocationDetail;
-  locationName: string;
-}
 
 export function LocationsScreen() {
   const { t } = useTranslation();
@@ -73,15 +61,12 @@ export function LocationsScreen() {
   const createDetail = useCreateLocationDetail();
   const updateDetail = useUpdateLocationDetail();
   const deleteDetail = useDeleteLocationDetail();
-  const { saveError, saveOpts, deleteOpts } = useSaveError();
+  const { saveError, saveOpts } = useSaveError();
 
   const [editingLocation, setEditingLocation] = useState<EditingLocation>(null);
   const [editingDetail, setEditingDetail] = useState<EditingDetail | null>(null);
-  const [locationToDelete, setLocationToDelete] = useState<Location | null>(null);
-  const [detailToDelete, setDetailToDelete] = useState<DetailToDelete | null>(null);
   // The dialog bodies keep their text while the dialogs fade out.
   const [deleteBody, setDeleteBody] = useState("");
-  const deleting = useRef(false);
 
   const locations = locationsQuery.data;
   const groups = useMemo(() => groupScenesByPlace(scenes), [scenes]);
@@ -99,81 +84,45 @@ export function LocationsScreen() {
     [locations],
   );
 
-  // One object of stable functions for the memoised blocks; each calls the current render's handler.
-  const latest = useRef<BlockActions | null>(null);
-  const blockActions = useMemo<BlockActions>(
-    () => ({
-      editLocation: (id) => latest.current!.editLocation(id),
-      closeLocationForm: () => latest.current!.closeLocationForm(),
-      saveLocation: (location, name, notes) => latest.current!.saveLocation(location, name, notes),
-      askLocationDelete: (location) => latest.current!.askLocationDelete(location),
-      editDetail: (locationId, detailId) => latest.current!.editDetail(locationId, detailId),
-      closeDetailForm: () => latest.current!.closeDetailForm(),
-      saveDetail: (locationId, detail, name) => latest.current!.saveDetail(locationId, detail, name),
-      askDetailDelete: (location, detail) => latest.current!.askDetailDelete(location, detail),
-    }),
-    [],
-  );
-
-  // A form whose location went away (deleted here or pruned by a scene edit) closes.
-  useEffect(() => {
-    if (typeof editingLocation === "number" && locations && !locations.some((l) => l.id === editingLocation)) {
-      setEditingLocation(null);
-    }
-  }, [locations, editingLocation]);
-
-  if (locationsQuery.isLoading) return <LoadingView />;
-  if (!locations) return <p className="p-8 text-center text-sm text-muted-foreground">{t("error_loading_data")}</p>;
-
-  const pending =
-    createLocation.isPending || updateLocation.isPending || createDetail.isPending || updateDetail.isPending;
+  // A deletion that succeeds clears a save's failure line, as a save that succeeds does.
+  const { onSuccess: clearSaveError } = saveOpts();
+  const locationDeletion = useConfirmDelete({
+    remove: (location: Location) => deleteLocation.mutateAsync(location.id, { onSuccess: clearSaveError }),
+  });
+  const detailDeletion = useConfirmDelete({
+    remove: ({ id, location_id: locationId }: LocationDetail) =>
+      deleteDetail.mutateAsync({ id, locationId }, { onSuccess: clearSaveError }),
+  });
 
   const saveLocation = (location: Location | null, name: string, notes: string | null) => {
     const done = saveOpts(() => setEditingLocation(null));
     if (location) updateLocation.mutate({ id: location.id, name, notes }, done);
     else createLocation.mutate({ name, notes }, done);
   };
-
   const saveDetail = (locationId: number, detail: LocationDetail | null, name: string) => {
     const done = saveOpts(() => setEditingDetail(null));
     if (detail) updateDetail.mutate({ id: detail.id, name, locationId }, done);
     else createDetail.mutate({ locationId, name }, done);
-  };
-
-  // Both dialogs close once the deletion has finished, whether or not it worked.
-  const afterDelete = () => {
-    deleting.current = false;
-    setLocationToDelete(null);
-    setDetailToDelete(null);
-  };
-  const confirmLocationDelete = () => {
-    if (!locationToDelete) return;
-    deleting.current = true;
-    deleteLocation.mutate(locationToDelete.id, deleteOpts(afterDelete));
-  };
-  const confirmDetailDelete = () => {
-    if (!detailToDelete) return;
-    deleting.current = true;
-    const { id, location_id: locationId } = detailToDelete.detail;
-    deleteDetail.mutate({ id, locationId }, deleteOpts(afterDelete));
   };
   const askLocationDelete = (location: Location) => {
     const used = groups.byLocation.get(location.id) ?? NO_SCENES;
     setDeleteBody(
       used.length > 0 ? t("loc_delete_scenes", { scenes: sceneNumbersText(used) }) : t("loc_delete_no_scenes"),
     );
-    setLocationToDelete(location);
+    locationDeletion.ask(location);
   };
-  const askDetailDelete = (location: Location, detail: LocationDetail) => {
+  const askDetailDelete = (detail: LocationDetail) => {
     const used = groups.byDetail.get(detail.id) ?? NO_SCENES;
     setDeleteBody(
       used.length > 0
         ? t("loc_detail_delete_scenes", { scenes: sceneNumbersText(used) })
         : t("loc_detail_delete_no_scenes"),
     );
-    setDetailToDelete({ detail, locationName: location.name });
+    detailDeletion.ask(detail);
   };
-  latest.current = {
+
+  // One object of stable functions for the memoised blocks; each calls the latest render's handler.
+  const latest = useLatest<BlockActions>({
     editLocation: (id) => setEditingLocation(id),
     closeLocationForm: () => setEditingLocation(null),
     saveLocation,
@@ -182,20 +131,35 @@ export function LocationsScreen() {
     closeDetailForm: () => setEditingDetail(null),
     saveDetail,
     askDetailDelete,
-  };
-  const onDialogOpenChange = (open: boolean) => {
-    if (open || deleting.current) return;
-    setLocationToDelete(null);
-    setDetailToDelete(null);
-  };
+  });
+  const blockActions = useMemo<BlockActions>(
+    () => ({
+      editLocation: (id) => latest.current.editLocation(id),
+      closeLocationForm: () => latest.current.closeLocationForm(),
+      saveLocation: (location, name, notes) => latest.current.saveLocation(location, name, notes),
+      askLocationDelete: (location) => latest.current.askLocationDelete(location),
+      editDetail: (locationId, detailId) => latest.current.editDetail(locationId, detailId),
+      closeDetailForm: () => latest.current.closeDetailForm(),
+      saveDetail: (locationId, detail, name) => latest.current.saveDetail(locationId, detail, name),
+      askDetailDelete: (detail) => latest.current.askDetailDelete(detail),
+    }),
+    [latest],
+  );
+
+  // A form whose location went away (deleted here or pruned by a scene edit) closes.
+  if (typeof editingLocation === "number" && locations && !locations.some((l) => l.id === editingLocation)) {
+    setEditingLocation(null);
+  }
+
+  if (locationsQuery.isLoading) return <LoadingView />;
+  if (!locations) return <p className="p-8 text-center text-sm text-muted-foreground">{t("error_loading_data")}</p>;
+
+  const pending =
+    createLocation.isPending || updateLocation.isPending || createDetail.isPending || updateDetail.isPending;
 
   return (
     <div className="mx-auto grid max-w-3xl gap-3 px-8 py-6">
-      {saveError && (
-        <p role="alert" className="text-sm break-words text-destructive">
-          {saveError}
-        </p>
-      )}
+      {saveError && <ErrorLine>{saveError}</ErrorLine>}
       {locations.length === 0 && editingLocation !== "new" && (
         <p className="py-10 text-center text-sm text-muted-foreground">{t("loc_empty")}</p>
       )}
@@ -231,20 +195,10 @@ export function LocationsScreen() {
         </Button>
       )}
 
-      <ConfirmDeleteDialog
-        open={locationToDelete !== null}
-        onOpenChange={onDialogOpenChange}
-        title={t("loc_delete_title")}
-        onConfirm={confirmLocationDelete}
-      >
+      <ConfirmDeleteDialog {...locationDeletion.dialog} title={t("loc_delete_title")}>
         {deleteBody}
       </ConfirmDeleteDialog>
-      <ConfirmDeleteDialog
-        open={detailToDelete !== null}
-        onOpenChange={onDialogOpenChange}
-        title={t("loc_detail_delete_title")}
-        onConfirm={confirmDetailDelete}
-      >
+      <ConfirmDeleteDialog {...detailDeletion.dialog} title={t("loc_detail_delete_title")}>
         {deleteBody}
       </ConfirmDeleteDialog>
     </div>
@@ -259,7 +213,7 @@ interface BlockActions {
   editDetail(locationId: number, detailId: number | "new"): void;
   closeDetailForm(): void;
   saveDetail(locationId: number, detail: LocationDetail | null, name: string): void;
-  askDetailDelete(location: Location, detail: LocationDetail): void;
+  askDetailDelete(detail: LocationDetail): void;
 }
 
 interface LocationBlockProps {
@@ -348,7 +302,7 @@ const LocationBlock = memo(function LocationBlock({
                       editLabel={t("edit")}
                       deleteLabel={t("loc_detail_delete_title")}
                       onEdit={() => actions.editDetail(location.id, detail.id)}
-                      onDelete={() => actions.askDetailDelete(location, detail)}
+                      onDelete={() => actions.askDetailDelete(detail)}
                     />
                   }
                 />
@@ -429,37 +383,6 @@ function RowActions({
   );
 }
 
-function cancelOnEscape(onCancel: () => void) {
-  return (event: KeyboardEvent) => {
-    if (event.key !== "Escape") return;
-    event.preventDefault();
-    onCancel();
-  };
-}
-
-function FormButtons({ onCancel, canSave }: { onCancel(): void; canSave: boolean }) {
-  const { t } = useTranslation();
-  return (
-    <div className="flex justify-end gap-2">
-      <Button type="button" variant="outline" size="sm" onClick={onCancel}>
-        {t("cancel")}
-      </Button>
-      <Button type="submit" size="sm" disabled={!canSave}>
-        {t("save")}
-      </Button>
-    </div>
-  );
-}
-
-function LabelledField({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
-  return (
-    <div className="grid min-w-0 gap-1.5">
-      <Label htmlFor={htmlFor}>{label}</Label>
-      {children}
-    </div>
-  );
-}
-
 interface LocationFormProps {
   location: Location | null;
   onSave(name: string, notes: string | null): void;
@@ -474,16 +397,14 @@ export function LocationForm({ location, onSave, onCancel, isSaving }: LocationF
   const [notes, setNotes] = useState(location?.notes ?? "");
   const canSave = name.trim() !== "" && !isSaving;
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    if (!canSave) return;
-    onSave(name.trim(), notes.trim() || null);
+  const submit = () => {
+    if (canSave) onSave(name.trim(), notes.trim() || null);
   };
 
   return (
-    <form onSubmit={submit} onKeyDown={cancelOnEscape(onCancel)} className="grid gap-3" data-testid="location-form">
+    <Form onSubmit={submit} onCancel={onCancel} className="grid gap-3" data-testid="location-form">
       <div className="grid grid-cols-2 gap-3">
-        <LabelledField label={t("loc_name")} htmlFor={`${id}-name`}>
+        <FormField label={t("loc_name")} htmlFor={`${id}-name`}>
           <Input
             id={`${id}-name`}
             value={name}
@@ -491,18 +412,18 @@ export function LocationForm({ location, onSave, onCancel, isSaving }: LocationF
             placeholder={t("loc_name_placeholder")}
             autoFocus
           />
-        </LabelledField>
-        <LabelledField label={t("loc_notes")} htmlFor={`${id}-notes`}>
+        </FormField>
+        <FormField label={t("loc_notes")} htmlFor={`${id}-notes`}>
           <Input
             id={`${id}-notes`}
             value={notes}
             onChange={(event) => setNotes(event.target.value)}
             placeholder={t("loc_notes_placeholder")}
           />
-        </LabelledField>
+        </FormField>
       </div>
-      <FormButtons onCancel={onCancel} canSave={canSave} />
-    </form>
+      <FormActions onCancel={onCancel} submitDisabled={!canSave} size="sm" />
+    </Form>
   );
 }
 
@@ -519,19 +440,18 @@ export function LocationDetailForm({ detail, onSave, onCancel, isSaving }: Locat
   const [name, setName] = useState(detail?.name ?? "");
   const canSave = name.trim() !== "" && !isSaving;
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
+  const submit = () => {
     if (canSave) onSave(name.trim());
   };
 
   return (
-    <form
+    <Form
       onSubmit={submit}
-      onKeyDown={cancelOnEscape(onCancel)}
+      onCancel={onCancel}
       className="grid gap-2 rounded-md bg-background p-2 pl-4 dark:bg-input/20"
       data-testid="location-detail-form"
     >
-      <LabelledField label={t("loc_detail_name")} htmlFor={`${id}-name`}>
+      <FormField label={t("loc_detail_name")} htmlFor={`${id}-name`}>
         <Input
           id={`${id}-name`}
           value={name}
@@ -539,8 +459,8 @@ export function LocationDetailForm({ detail, onSave, onCancel, isSaving }: Locat
           placeholder={t("loc_detail_name_placeholder")}
           autoFocus
         />
-      </LabelledField>
-      <FormButtons onCancel={onCancel} canSave={canSave} />
-    </form>
+      </FormField>
+      <FormActions onCancel={onCancel} submitDisabled={!canSave} size="sm" />
+    </Form>
   );
 }

@@ -10,8 +10,7 @@ import { useExportTarget } from "../print/export-target";
 import { overviewFileName } from "../print/file-names";
 import { OverviewPdfExport } from "../print/overview-pdf-export";
 import { byId } from "../print/page-model";
-import { queryKeys } from "../shell/api/query-keys";
-import { useAllLocationDetails, useLocations, useProjectOverview } from "../shell/api/read-hooks";
+import { reads, useAllLocationDetails, useLocations, useProjectOverview } from "../shell/api/read-hooks";
 import { useSettleThenRefresh } from "../shell/api/use-settled-reads";
 import type { SceneWithCharacters, StoryDay, StoryDayOverview } from "../shell/api/types";
 import { Badge } from "../shell/kit/badge";
@@ -111,7 +110,11 @@ export function OverviewScreen({ projectTitle }: { projectTitle: string }) {
     if (destination === null) return;
     // An edit made a moment ago lands, and the overview is read again if it changed, before the
     // export takes what the screen shows.
-    await settleThenRefresh([queryKeys.projectOverview, queryKeys.locations, queryKeys.allLocationDetails]);
+    await settleThenRefresh([
+      reads.projectOverview.queryKey,
+      reads.locations.queryKey,
+      reads.allLocationDetails.queryKey,
+    ]);
     setRunning({ destination });
   };
 

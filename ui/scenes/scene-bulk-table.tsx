@@ -28,12 +28,12 @@ import {
   upsertStoryDay,
 } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
-import { queryKeys } from "../shell/api/query-keys";
 import { useAllCharacters, useAllLocationDetails, useLocations, useProjectSettings } from "../shell/api/read-hooks";
 import type { Character, CharacterType, Location, LocationDetail, StoryDay } from "../shell/api/types";
 import { registerFlush } from "../shell/api/pending-writes";
+import { invalidateTableWrite } from "../shell/api/write-hooks";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { useStableCallback } from "../shell/lib/use-latest";
+import { useLatest, useStableCallback } from "../shell/lib/use-latest";
 import { CharacterFilter } from "./character-filter";
 import { toggled } from "../shared/episode-filter";
 import { EpisodeFilter } from "../shared/episode-filter-control";
@@ -55,7 +55,7 @@ import {
   sceneBatch,
   sceneSuggestion,
 } from "./scene-table-edits";
-import { createSceneSaver, type SceneErrorLine, type StaleRead } from "./scene-table-saver";
+import { createSceneSaver, type SceneErrorLine, type SceneWrite } from "./scene-table-saver";
 import { tableEpisodes } from "./scene-table-view";
 import { ShorthandCell } from "./shorthand-cell";
 import { useSceneTableView } from "./use-scene-table-view";
@@ -174,10 +174,8 @@ export function SceneBulkTable({
           assignCharacterToScene: (sceneId, characterId) => assignCharacterToScene(sceneId, characterId),
           removeCharacterFromScene,
         },
-        markStale: async (reads: StaleRead[], refetch: boolean) => {
-          for (const read of reads) {
-            await queryClient.invalidateQueries({ queryKey: queryKeys[read], refetchType: refetch ? "active" : "none" });
-          }
+        markStale: async (writes: SceneWrite[], refetch: boolean) => {
+          for (const write of writes) await invalidateTableWrite(queryClient, write, refetch);
         },
         onErrorsChange,
       }),
@@ -290,18 +288,14 @@ export function SceneBulkTable({
 
   // One change handler per row and column, so cells keep them while rows stay
   // in place; dropped when a row comes or goes, since indexes shift then.
-  const handlers = useRef<{ count: number; map: Map<string, (value: string) => void> }>({ count: -1, map: new Map() });
-  if (handlers.current.count !== textRows.length) handlers.current = { count: textRows.length, map: new Map() };
   const onRowChangeStable = useStableCallback(onRowChange);
-  const changeOf = (row: number, col: number) => {
-    const key = `${row}:${col}`;
-    let handler = handlers.current.map.get(key);
-    if (!handler) {
-      handler = (value: string) => onRowChangeStable({ row, col, value });
-      handlers.current.map.set(key, handler);
-    }
-    return handler;
-  };
+  const rowCount = textRows.length;
+  const [handlers, setHandlers] = useState(() => ({ rowCount, changeOf: changeHandlers(onRowChangeStable) }));
+  let changeOf = handlers.changeOf;
+  if (handlers.rowCount !== rowCount) {
+    changeOf = changeHandlers(onRowChangeStable);
+    setHandlers({ rowCount, changeOf });
+  }
 
   // The editors by the kind of column; the text columns take the grid's default cell.
   const editors: Record<SceneColumnKind, ((cell: GridCellArgs) => ReactNode) | undefined> = {
@@ -489,10 +483,23 @@ export function SceneBulkTable({
   );
 }
 
+/** One change handler per row and column, each made on first use. */
+function changeHandlers(onChange: (change: CellChange) => void) {
+  const map = new Map<string, (value: string) => void>();
+  return (row: number, col: number) => {
+    const key = `${row}:${col}`;
+    let handler = map.get(key);
+    if (!handler) {
+      handler = (value: string) => onChange({ row, col, value });
+      map.set(key, handler);
+    }
+    return handler;
+  };
+}
+
 /** An object of callbacks whose identity never changes; each calls the latest function. */
 function useStableCallbacks<T extends { [K in keyof T]: (...args: never[]) => unknown }>(callbacks: T): T {
-  const latest = useRef(callbacks);
-  latest.current = callbacks;
+  const latest = useLatest(callbacks);
   const [stable] = useState(() => {
     const wrappers: Record<string, unknown> = {};
     for (const name of Object.keys(callbacks)) {

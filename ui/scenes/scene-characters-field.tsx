@@ -8,6 +8,7 @@ import { useAllCharacters, useSceneCharacters } from "../shell/api/read-hooks";
 import type { Character } from "../shell/api/types";
 import { useAssignCharacterToScene, useRemoveCharacterFromScene } from "../shell/api/write-hooks";
 import { useSaveError } from "../shell/api/use-save-error";
+import { ErrorLine } from "../shell/kit/form";
 import { CharacterMultiPicker } from "../shared/character-multi-picker";
 
 const NO_CHARACTERS: Character[] = [];
@@ -53,11 +54,7 @@ export function SceneCharactersField({ sceneId }: { sceneId: number }) {
     <div className="grid gap-1.5">
       <span className="text-sm leading-none font-medium">{t("scene_characters")}</span>
       <CharacterMultiPicker allCharacters={allCharacters} selectedIds={selectedIds} onAdd={onAdd} onRemove={onRemove} />
-      {saveError && (
-        <p role="alert" className="text-sm text-destructive">
-          {saveError}
-        </p>
-      )}
+      {saveError && <ErrorLine>{saveError}</ErrorLine>}
     </div>
   );
 }

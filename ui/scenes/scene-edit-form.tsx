@@ -4,21 +4,20 @@
 // project closes) writes them too, as a press outside would have.
 
 import { useQueryClient } from "@tanstack/react-query";
-import { type FormEvent, type KeyboardEvent, memo, type ReactNode, useEffect, useId, useRef, useState } from "react";
+import { memo, useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { resolveSceneLocation } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
-import { queryKeys } from "../shell/api/query-keys";
 import type { Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
 import { registerFlush } from "../shell/api/pending-writes";
-import { Button } from "../shell/kit/button";
+import { invalidateTableWrite } from "../shell/api/write-hooks";
+import { ErrorLine, Form, FormActions, FormField } from "../shell/kit/form";
 import { Input } from "../shell/kit/input";
-import { Label } from "../shell/kit/label";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
 import { Separator } from "../shell/kit/separator";
 import { cn } from "../shell/lib/cn";
 import { useClickOutside } from "../shell/lib/use-click-outside";
-import { useStableCallback } from "../shell/lib/use-latest";
+import { useLatest, useStableCallback } from "../shell/lib/use-latest";
 import { SceneCharactersField } from "./scene-characters-field";
 import {
   BASELINE_CONDITION_VALUES,
@@ -78,8 +77,10 @@ export const SceneEditForm = memo(function SceneEditForm({
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
 
-  const latest = useRef({ values, closed: false, mounted: true });
-  latest.current.values = values;
+  const latestValues = useLatest(values);
+  // Cancelled, or saved with nothing typed since: nothing is left to write when the form goes.
+  const closed = useRef(false);
+  const mounted = useRef(true);
   const running = useRef<Promise<void> | null>(null);
 
   const set = <K extends keyof SceneFormValues>(key: K, value: SceneFormValues[K]) => {
@@ -93,7 +94,7 @@ export const SceneEditForm = memo(function SceneEditForm({
 
   const save = useStableCallback((): Promise<void> => {
     if (running.current) return running.current;
-    const submitted = latest.current.values;
+    const submitted = latestValues.current;
     setBusy(true);
     setError(null);
     const run = (async () => {
@@ -102,19 +103,18 @@ export const SceneEditForm = memo(function SceneEditForm({
         const wanted = locationToResolve(submitted);
         if (wanted) {
           locationIds = await resolveSceneLocation(wanted.name, wanted.detailName);
-          void queryClient.invalidateQueries({ queryKey: queryKeys.locations });
-          void queryClient.invalidateQueries({ queryKey: queryKeys.allLocationDetails });
+          void invalidateTableWrite(queryClient, "sceneLocation");
         }
         await onSave(formValuesToSceneInput(scene.id, submitted, locationIds));
         // What was typed while the save ran is still to be written when the form goes.
-        latest.current.closed = !formValuesDiffer(submitted, latest.current.values);
+        closed.current = !formValuesDiffer(submitted, latestValues.current);
       } catch (failure) {
         const message = t("setup_save_failed", { error: errorMessage(failure) });
-        if (latest.current.mounted) setError(message);
+        if (mounted.current) setError(message);
         else onLateFailure?.(message);
       } finally {
         running.current = null;
-        if (latest.current.mounted) setBusy(false);
+        if (mounted.current) setBusy(false);
       }
     })();
     running.current = run;
@@ -124,15 +124,15 @@ export const SceneEditForm = memo(function SceneEditForm({
   // What a press outside would do, for whoever needs the form settled first.
   const flush = useStableCallback((): Promise<void> => {
     if (running.current) return running.current;
-    if (!latest.current.closed && formValuesDiffer(initial, latest.current.values)) return save();
+    if (!closed.current && formValuesDiffer(initial, latestValues.current)) return save();
     return Promise.resolve();
   });
 
   useEffect(() => {
-    latest.current.mounted = true;
+    mounted.current = true;
     const unregister = registerFlush(flush);
     return () => {
-      latest.current.mounted = false;
+      mounted.current = false;
       unregister();
       void flush();
     };
@@ -141,25 +141,13 @@ export const SceneEditForm = memo(function SceneEditForm({
   useClickOutside(
     formRef,
     useStableCallback(() => {
-      if (formValuesDiffer(initial, latest.current.values)) void save();
+      if (formValuesDiffer(initial, latestValues.current)) void save();
     }),
   );
 
   const cancel = () => {
-    latest.current.closed = true;
+    closed.current = true;
     onCancel();
-  };
-
-  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
-    // Escape inside an open list or picker closes that layer alone; those live in portals outside the form.
-    if (event.key !== "Escape" || !formRef.current?.contains(event.target as Node)) return;
-    event.preventDefault();
-    cancel();
-  };
-
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    void save();
   };
 
   const detailNames = detailNamesFor(values.location_name, locations, allLocationDetails);
@@ -171,21 +159,22 @@ export const SceneEditForm = memo(function SceneEditForm({
   });
 
   return (
-    <form
+    // Escape inside an open list or picker closes that layer alone: the layer takes the key first.
+    <Form
       ref={formRef}
-      onSubmit={submit}
-      onKeyDown={onKeyDown}
+      onSubmit={() => void save()}
+      onCancel={cancel}
       data-testid="scene-edit-form"
       className="grid gap-3 rounded-lg border bg-muted/60 p-4 shadow-sm dark:bg-muted/30"
     >
       <div className="grid grid-cols-[80px_80px_minmax(0,1fr)_140px] gap-3">
-        <Field label={t("scene_number")} htmlFor={`${ids}-scene_number`}>
+        <FormField label={t("scene_number")} htmlFor={`${ids}-scene_number`}>
           <Input {...text("scene_number")} placeholder="1A" autoFocus />
-        </Field>
-        <Field label={t("scene_episode")} htmlFor={`${ids}-episode`}>
+        </FormField>
+        <FormField label={t("scene_episode")} htmlFor={`${ids}-episode`}>
           <Input {...text("episode")} placeholder={t("scene_episode")} />
-        </Field>
-        <Field label={t("scene_story_day")} htmlFor={`${ids}-story_day_id`}>
+        </FormField>
+        <FormField label={t("scene_story_day")} htmlFor={`${ids}-story_day_id`}>
           <Select value={values.story_day_id} onValueChange={(value) => set("story_day_id", value)}>
             <SelectTrigger id={`${ids}-story_day_id`} className={cn("w-full data-[size=default]:h-8", filledClass(values.story_day_id))}>
               <SelectValue />
@@ -200,10 +189,10 @@ export const SceneEditForm = memo(function SceneEditForm({
               ))}
             </SelectContent>
           </Select>
-        </Field>
-        <Field label={t("scene_shoot_date")} htmlFor={`${ids}-shooting_date`}>
+        </FormField>
+        <FormField label={t("scene_shoot_date")} htmlFor={`${ids}-shooting_date`}>
           <Input {...text("shooting_date")} type="date" />
-        </Field>
+        </FormField>
       </div>
 
       <div className="grid grid-cols-4 gap-3">
@@ -219,15 +208,15 @@ export const SceneEditForm = memo(function SceneEditForm({
           values={TIME_OF_DAY_VALUES}
           onChange={(value) => set("time_of_day", value)}
         />
-        <Field label={t("scene_location")} htmlFor={`${ids}-location_name`}>
+        <FormField label={t("scene_location")} htmlFor={`${ids}-location_name`}>
           <Input {...text("location_name")} list={`${ids}-locations`} placeholder={t("scene_location_placeholder")} />
           <datalist id={`${ids}-locations`}>
             {locations.map((location) => (
               <option key={location.id} value={location.name} />
             ))}
           </datalist>
-        </Field>
-        <Field label={t("scene_location_detail")} htmlFor={`${ids}-location_detail_name`}>
+        </FormField>
+        <FormField label={t("scene_location_detail")} htmlFor={`${ids}-location_detail_name`}>
           <Input
             {...text("location_detail_name")}
             list={`${ids}-details`}
@@ -239,13 +228,13 @@ export const SceneEditForm = memo(function SceneEditForm({
               <option key={name} value={name} />
             ))}
           </datalist>
-        </Field>
+        </FormField>
       </div>
 
-      <Field label={t("scene_title")} htmlFor={`${ids}-title`}>
+      <FormField label={t("scene_title")} htmlFor={`${ids}-title`}>
         <Input {...text("title")} placeholder={t("scene_title_placeholder")} />
-      </Field>
-      <Field label={t("scene_synopsis")} htmlFor={`${ids}-synopsis`}>
+      </FormField>
+      <FormField label={t("scene_synopsis")} htmlFor={`${ids}-synopsis`}>
         <textarea
           {...text("synopsis")}
           rows={3}
@@ -255,15 +244,15 @@ export const SceneEditForm = memo(function SceneEditForm({
             filledClass(values.synopsis),
           )}
         />
-      </Field>
-      <Field label={t("scene_notes")} htmlFor={`${ids}-notes`}>
+      </FormField>
+      <FormField label={t("scene_notes")} htmlFor={`${ids}-notes`}>
         <Input {...text("notes")} placeholder={t("scene_notes_placeholder")} />
-      </Field>
+      </FormField>
 
       <div className="grid grid-cols-3 gap-3">
-        <Field label={t("scene_pages")} htmlFor={`${ids}-page_count`}>
+        <FormField label={t("scene_pages")} htmlFor={`${ids}-page_count`}>
           <Input {...text("page_count")} placeholder={t("scene_pages_placeholder")} />
-        </Field>
+        </FormField>
         <EnumSelectField
           label={t("scene_weather")}
           value={values.weather}
@@ -281,31 +270,11 @@ export const SceneEditForm = memo(function SceneEditForm({
       <SceneCharactersField sceneId={scene.id} />
 
       <Separator />
-      {error && (
-        <p role="alert" className="text-sm break-words text-destructive">
-          {error}
-        </p>
-      )}
-      <div className="flex justify-end gap-2">
-        <Button type="button" variant="outline" onClick={cancel}>
-          {t("cancel")}
-        </Button>
-        <Button type="submit" disabled={busy || isSaving}>
-          {t("save")}
-        </Button>
-      </div>
-    </form>
+      {error && <ErrorLine>{error}</ErrorLine>}
+      <FormActions onCancel={cancel} submitDisabled={busy || isSaving} />
+    </Form>
   );
 });
-
-function Field({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
-  return (
-    <div className="grid min-w-0 content-start gap-1.5">
-      <Label htmlFor={htmlFor}>{label}</Label>
-      {children}
-    </div>
-  );
-}
 
 interface EnumSelectFieldProps {
   label: string;
@@ -318,7 +287,7 @@ export function EnumSelectField({ label, value, values, onChange }: EnumSelectFi
   const { t } = useTranslation();
   const id = useId();
   return (
-    <Field label={label} htmlFor={id}>
+    <FormField label={label} htmlFor={id}>
       <Select value={value} onValueChange={onChange}>
         <SelectTrigger id={id} className={cn("w-full data-[size=default]:h-8", filledClass(value))}>
           <SelectValue />
@@ -332,6 +301,6 @@ export function EnumSelectField({ label, value, values, onChange }: EnumSelectFi
           ))}
         </SelectContent>
       </Select>
-    </Field>
+    </FormField>
   );
 }

@@ -4,19 +4,12 @@
 // flight have landed, and from reads made after them, so it never shows or
 // writes back values older than those saves.
 
-import { type QueryClient, type QueryKey, useQueryClient } from "@tanstack/react-query";
+import { type FetchQueryOptions, type QueryClient, type QueryKey, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { hasPendingListSaves, takeListFailures, takeUnsavedRows, whenListSettled } from "../grid/list-saves";
 import { layOverUnsavedRows, type UnsavedRow } from "../grid/unsaved-rows";
-import {
-  getProjectOverview,
-  listAllLocationDetails,
-  listLocations,
-  listScenes,
-  listStoryDays,
-} from "../shell/api/commands";
-import { queryKeys } from "../shell/api/query-keys";
+import { reads } from "../shell/api/read-hooks";
 import type { Location, LocationDetail, ProjectOverview, Scene, StoryDay } from "../shell/api/types";
 import type { TextKey } from "../shell/i18n/en";
 import { mutationsInFlight, whenIdle } from "../shell/api/pending-writes";
@@ -164,16 +157,16 @@ function sceneCharacterIds(overview: ProjectOverview): Map<number, number[]> {
 async function loadFresh(queryClient: QueryClient): Promise<Omit<TableData, "failures" | "unsaved">> {
   const pending = hasPendingListSaves(SCENE_LIST) || queryClient.isMutating() > 0;
   await Promise.all([whenListSettled(SCENE_LIST), whenIdle(mutationsInFlight(queryClient))]);
-  const read = async <T,>(queryKey: QueryKey, queryFn: () => Promise<T>): Promise<T> => {
-    if (pending) await queryClient.cancelQueries({ queryKey, exact: true });
-    return queryClient.fetchQuery({ queryKey, queryFn });
+  const read = async <T, K extends QueryKey>(options: FetchQueryOptions<T, Error, T, K>): Promise<T> => {
+    if (pending) await queryClient.cancelQueries({ queryKey: options.queryKey, exact: true });
+    return queryClient.fetchQuery(options);
   };
   const [scenes, storyDays, overview, locations, details] = await Promise.all([
-    read(queryKeys.scenes, listScenes),
-    read(queryKeys.storyDays, listStoryDays),
-    read(queryKeys.projectOverview, getProjectOverview),
-    read(queryKeys.locations, listLocations),
-    read(queryKeys.allLocationDetails, listAllLocationDetails),
+    read(reads.scenes),
+    read(reads.storyDays),
+    read(reads.projectOverview),
+    read(reads.locations),
+    read(reads.allLocationDetails),
   ]);
   return { scenes, storyDays, overview, locations, details };
 }

@@ -14,6 +14,7 @@ import { createTableSaver, type RowCheck, type SaveErrorLine, type TableWriter }
 import type { GridRowStore } from "../grid/grid-rows";
 import { sameIds } from "../grid/unsaved-rows";
 import type { ResolvedSceneLocation, Scene, SceneInput, StoryDay, StoryDayInput } from "../shell/api/types";
+import type { TableWrite } from "../shell/api/write-hooks";
 import {
   analyseRow,
   applyRowEdit,
@@ -45,8 +46,8 @@ export interface SceneSaveCalls {
   removeCharacterFromScene(sceneId: number, characterId: number): Promise<unknown>;
 }
 
-/** Cached reads a save makes outdated. */
-export type StaleRead = "scenes" | "storyDays" | "projectOverview" | "locations" | "allLocationDetails";
+/** The kinds of write the scene table makes; the table of table writes says which reads each makes stale. */
+export type SceneWrite = Extract<TableWrite, "sceneRow" | "sceneLocation" | "sceneStoryDay" | "sceneCharacters">;
 
 export interface SceneSaverDeps {
   store: GridRowStore;
@@ -57,10 +58,10 @@ export interface SceneSaverDeps {
   /** Scene id to its character ids as stored when the table was made. */
   existingCharMap: ReadonlyMap<number, readonly number[]>;
   /**
-   * Marks cached reads stale; with `refetch` those in use are read again at
-   * once. Resolves when they are.
+   * Marks what the writes made stale, in turn; with `refetch` the reads in use
+   * are read again at once. Resolves when they are.
    */
-  markStale(reads: StaleRead[], refetch: boolean): Promise<unknown>;
+  markStale(writes: SceneWrite[], refetch: boolean): Promise<unknown>;
   /** Called whenever the error lines change. */
   onErrorsChange(): void;
 }
@@ -173,7 +174,7 @@ export function createSceneSaver(deps: SceneSaverDeps) {
     return { resolved, createdDays };
   };
 
-  const writer: TableWriter<RowProblem, StaleRead> = {
+  const writer: TableWriter<RowProblem, SceneWrite> = {
     check: checkSceneRow,
     rank: (problem) => PROBLEM_RANK[problem.kind],
     nameOf: (cells) => cells[sceneCol.sceneNum] ?? "",
@@ -196,11 +197,11 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       const storedChars = charMap.get(scene.id) ?? [];
       await syncCharacters(scene.id, row.charIds);
       if (mode === "row") {
-        if (edit.location) row.owe("locations", "allLocationDetails");
-        if (createdDays > 0) row.owe("storyDays");
-        if (!sameIds(storedChars, row.charIds)) row.owe("projectOverview");
+        if (edit.location) row.owe("sceneLocation");
+        if (createdDays > 0) row.owe("sceneStoryDay");
+        if (!sameIds(storedChars, row.charIds)) row.owe("sceneCharacters");
         // The scene list is not read again now: the table is not rebuilt under the user's hands.
-        await deps.markStale(["scenes"], false);
+        await deps.markStale(["sceneRow"], false);
       }
       return scene.id;
     },
@@ -209,10 +210,10 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       await calls.deleteScene(sceneId);
       charMap.delete(sceneId);
       // The deletion may have pruned locations made for this scene alone.
-      await deps.markStale(["scenes", "locations", "allLocationDetails"], true);
+      await deps.markStale(["sceneRow", "sceneLocation"], true);
     },
 
-    reload: (reads) => deps.markStale(reads, true),
+    reload: (writes) => deps.markStale(writes, true),
 
     async prepareAll(rows) {
       const numbers: number[] = [];
@@ -227,10 +228,10 @@ export function createSceneSaver(deps: SceneSaverDeps) {
     async finishAll() {
       const resolvedLocations = (wholeTableCache?.size ?? 0) > 0;
       wholeTableCache = null;
-      await deps.markStale(["scenes"], true);
-      await deps.markStale(["storyDays"], true);
-      await deps.markStale(["projectOverview"], true);
-      if (resolvedLocations) await deps.markStale(["locations", "allLocationDetails"], true);
+      await deps.markStale(["sceneRow"], true);
+      await deps.markStale(["sceneStoryDay"], true);
+      await deps.markStale(["sceneCharacters"], true);
+      if (resolvedLocations) await deps.markStale(["sceneLocation"], true);
     },
   };
 
@@ -267,7 +268,7 @@ export function createSceneSaver(deps: SceneSaverDeps) {
           await syncCharacters(sceneId, wanted);
         } finally {
           // Also after a failure: some of the calls may have gone through.
-          core.owe("projectOverview");
+          core.owe("sceneCharacters");
         }
       }),
   };

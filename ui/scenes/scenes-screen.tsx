@@ -7,10 +7,9 @@ import { useQueryClient } from "@tanstack/react-query";
 import { ArrowUpDownIcon, PlusIcon } from "lucide-react";
 import { type Dispatch, type SetStateAction, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { listScenes } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
-import { queryKeys } from "../shell/api/query-keys";
 import {
+  reads,
   useAllCharacters,
   useAllLocationDetails,
   useLocations,
@@ -24,8 +23,11 @@ import { whenListSettled } from "../grid/list-saves";
 import { mutationsInFlight, settlePendingWrites } from "../shell/api/pending-writes";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { ErrorLine } from "../shell/kit/form";
 import { LoadingView } from "../shell/kit/loading-view";
+import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shell/kit/tabs";
+import { useStableCallback } from "../shell/lib/use-latest";
 import { CharacterFilter } from "./character-filter";
 import { collectEpisodes, filterScenesByEpisode, toggled } from "../shared/episode-filter";
 import { EpisodeFilter } from "../shared/episode-filter-control";
@@ -84,11 +86,9 @@ export function ScenesScreen() {
     try {
       await settlePendingWrites(mutationsInFlight(queryClient));
       await whenListSettled(SCENE_LIST);
-      const fresh = await queryClient
-        .fetchQuery({ queryKey: queryKeys.scenes, queryFn: listScenes })
-        .catch(() => undefined);
+      const fresh = await queryClient.fetchQuery(reads.scenes).catch(() => undefined);
       await reorderScenes.mutateAsync(naturalSceneOrder(fresh ?? scenes));
-      await queryClient.refetchQueries({ queryKey: queryKeys.scenes });
+      await queryClient.refetchQueries({ queryKey: reads.scenes.queryKey });
       setReorderCount((count) => count + 1);
     } catch (error) {
       fail(error);
@@ -151,11 +151,7 @@ export function ScenesScreen() {
           )}
         </div>
       </div>
-      {actionError && (
-        <p role="alert" className="border-b px-4 py-2 text-sm break-words text-destructive">
-          {actionError}
-        </p>
-      )}
+      {actionError && <ErrorLine className="border-b px-4 py-2">{actionError}</ErrorLine>}
       <TabsContent value="table" className="min-h-0 overflow-auto">
         <SceneTableLoader
           key={reorderCount}
@@ -209,11 +205,9 @@ function SceneList({
   const deleteScene = useDeleteScene();
   const scrollRef = useRef<HTMLDivElement>(null);
 
-  const [toDelete, setToDelete] = useState<Scene | null>(null);
-  // The body keeps its scene while the dialog fades out.
-  const [deleteName, setDeleteName] = useState("");
-  const [deleteError, setDeleteError] = useState<string | null>(null);
-  const deleting = useRef(false);
+  const deletion = useConfirmDelete({
+    remove: (scene: Scene) => deleteScene.mutateAsync(scene.id),
+  });
 
   const shown = useMemo(() => filterScenesByEpisode(scenes, episodeFilter), [scenes, episodeFilter]);
   const dayNumbers = useMemo(() => new Map(storyDays.map((day) => [day.id, day.day_number])), [storyDays]);
@@ -238,11 +232,7 @@ function SceneList({
   }, [revealId, shown, virtualizer, onRevealed]);
 
   const onEdit = useCallback((scene: Scene) => setEditingId(scene.id), [setEditingId]);
-  const onDelete = useCallback((scene: Scene) => {
-    setDeleteError(null);
-    setDeleteName(scene.scene_number || "(untitled)");
-    setToDelete(scene);
-  }, []);
+  const onDelete = useStableCallback((scene: Scene) => deletion.ask(scene));
   const closeForm = useCallback(
     (id: number) => setEditingId((current) => (current === id ? null : current)),
     [setEditingId],
@@ -256,19 +246,6 @@ function SceneList({
     },
     [update, closeForm],
   );
-
-  const confirmDelete = () => {
-    if (!toDelete) return;
-    deleting.current = true;
-    setDeleteError(null);
-    deleteScene.mutate(toDelete.id, {
-      onSuccess: () => setToDelete(null),
-      onError: (error) => setDeleteError(t("setup_save_failed", { error: errorMessage(error) })),
-      onSettled: () => {
-        deleting.current = false;
-      },
-    });
-  };
 
   if (scenes.length === 0) {
     return (
@@ -315,17 +292,8 @@ function SceneList({
           );
         }}
       />
-      <ConfirmDeleteDialog
-        open={toDelete !== null}
-        onOpenChange={(open) => {
-          // The dialog stays while the deletion runs, and after a failure shows why.
-          if (!open && !deleting.current) setToDelete(null);
-        }}
-        title={t("scenes_delete_title")}
-        onConfirm={confirmDelete}
-        error={deleteError}
-      >
-        <p>{t("scenes_delete_body", { name: deleteName })}</p>
+      <ConfirmDeleteDialog {...deletion.dialog} title={t("scenes_delete_title")}>
+        <p>{t("scenes_delete_body", { name: deletion.shown ? deletion.shown.scene_number || "(untitled)" : "" })}</p>
       </ConfirmDeleteDialog>
     </div>
   );

@@ -2,7 +2,7 @@
 // its own form; under every card a closed line lists the day's scenes.
 
 import { PlusIcon, Trash2Icon } from "lucide-react";
-import { type FormEvent, type KeyboardEvent, useId, useMemo, useRef, useState } from "react";
+import { type KeyboardEvent, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "../shell/api/errors";
 import { useLocations, useScenes, useStoryDays } from "../shell/api/read-hooks";
@@ -10,10 +10,11 @@ import type { Scene, StoryDay, StoryDayInput } from "../shell/api/types";
 import { useDeleteStoryDay, useUpsertStoryDay } from "../shell/api/write-hooks";
 import { Button } from "../shell/kit/button";
 import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
+import { ErrorLine, Form, FormActions, FormField } from "../shell/kit/form";
 import { Input } from "../shell/kit/input";
-import { Label } from "../shell/kit/label";
 import { LoadingView } from "../shell/kit/loading-view";
 import { Separator } from "../shell/kit/separator";
+import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
 import { cn } from "../shell/lib/cn";
 import { SceneCountLine } from "./scene-count-line";
 import {
@@ -41,10 +42,9 @@ export function StoryDaysScreen() {
   // that a save that fails with "Not found" leaves what was typed on screen.
   const [editedDay, setEditedDay] = useState<StoryDay | null>(null);
   const [formError, setFormError] = useState<string | null>(null);
-  const [toDelete, setToDelete] = useState<StoryDay | null>(null);
-  const [deleteNumber, setDeleteNumber] = useState(0);
-  const [deleteError, setDeleteError] = useState<string | null>(null);
-  const deleting = useRef(false);
+  const deletion = useConfirmDelete({
+    remove: (day: StoryDay) => deleteDay.mutateAsync(day.id),
+  });
 
   const days = useMemo(() => {
     const stored = daysQuery.data ?? [];
@@ -86,18 +86,6 @@ export function StoryDaysScreen() {
     upsertDay.mutate(input, {
       onSuccess: () => setEditing(null),
       onError: (error) => setFormError(t("setup_save_failed", { error: errorMessage(error) })),
-    });
-  };
-  const confirmDelete = () => {
-    if (!toDelete) return;
-    deleting.current = true;
-    setDeleteError(null);
-    deleteDay.mutate(toDelete.id, {
-      onSuccess: () => setToDelete(null),
-      onError: (error) => setDeleteError(t("setup_save_failed", { error: errorMessage(error) })),
-      onSettled: () => {
-        deleting.current = false;
-      },
     });
   };
 
@@ -165,9 +153,7 @@ export function StoryDaysScreen() {
                       aria-label={t("day_delete_title")}
                       onClick={(event) => {
                         event.stopPropagation();
-                        setDeleteError(null);
-                        setDeleteNumber(day.day_number);
-                        setToDelete(day);
+                        deletion.ask(day);
                       }}
                     >
                       <Trash2Icon />
@@ -183,16 +169,8 @@ export function StoryDaysScreen() {
         })}
       </div>
 
-      <ConfirmDeleteDialog
-        open={toDelete !== null}
-        onOpenChange={(isOpen) => {
-          if (!isOpen && !deleting.current) setToDelete(null);
-        }}
-        title={t("day_delete_title")}
-        onConfirm={confirmDelete}
-        error={deleteError}
-      >
-        <p>{t("day_delete_body", { number: deleteNumber })}</p>
+      <ConfirmDeleteDialog {...deletion.dialog} title={t("day_delete_title")}>
+        <p>{t("day_delete_body", { number: deletion.shown?.day_number ?? 0 })}</p>
       </ConfirmDeleteDialog>
     </div>
   );
@@ -217,54 +195,30 @@ export function StoryDayForm({ day, nextDayNumber, onSave, onCancel, isSaving, e
     onChange: (event: { target: { value: string } }) => setValues((current) => ({ ...current, [key]: event.target.value })),
   });
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    onSave(formValuesToStoryDayInput(values, day?.id ?? null, nextDayNumber));
-  };
-
   return (
-    <form
-      onSubmit={submit}
-      onKeyDown={(event) => {
-        if (event.key !== "Escape") return;
-        event.preventDefault();
-        onCancel();
-      }}
+    <Form
+      onSubmit={() => onSave(formValuesToStoryDayInput(values, day?.id ?? null, nextDayNumber))}
+      onCancel={onCancel}
       className="grid gap-3"
       data-testid="story-day-form"
     >
       <div className="grid grid-cols-[80px_minmax(0,1fr)_140px] gap-3">
-        <div className="grid gap-1.5">
-          <Label htmlFor={`${id}-day_number`}>{t("day_number")}</Label>
+        <FormField label={t("day_number")} htmlFor={`${id}-day_number`}>
           <Input {...field("day_number")} type="number" min={1} autoFocus />
-        </div>
-        <div className="grid gap-1.5">
-          <Label htmlFor={`${id}-title`}>{t("day_title")}</Label>
+        </FormField>
+        <FormField label={t("day_title")} htmlFor={`${id}-title`}>
           <Input {...field("title")} placeholder={t("day_title_placeholder")} />
-        </div>
-        <div className="grid gap-1.5">
-          <Label htmlFor={`${id}-date`}>{t("day_date")}</Label>
+        </FormField>
+        <FormField label={t("day_date")} htmlFor={`${id}-date`}>
           <Input {...field("date")} placeholder={t("day_date_placeholder")} />
-        </div>
+        </FormField>
       </div>
-      <div className="grid gap-1.5">
-        <Label htmlFor={`${id}-notes`}>{t("day_notes")}</Label>
+      <FormField label={t("day_notes")} htmlFor={`${id}-notes`}>
         <Input {...field("notes")} placeholder={t("day_notes_placeholder")} />
-      </div>
+      </FormField>
       <Separator />
-      {error && (
-        <p role="alert" className="text-sm break-words text-destructive">
-          {error}
-        </p>
-      )}
-      <div className="flex justify-end gap-2">
-        <Button type="button" variant="outline" onClick={onCancel}>
-          {t("cancel")}
-        </Button>
-        <Button type="submit" disabled={isSaving}>
-          {day ? t("save") : t("day_add")}
-        </Button>
-      </div>
-    </form>
+      {error && <ErrorLine>{error}</ErrorLine>}
+      <FormActions onCancel={onCancel} submitLabel={day ? undefined : t("day_add")} submitDisabled={isSaving} />
+    </Form>
   );
 }

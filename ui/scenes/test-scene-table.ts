@@ -7,9 +7,11 @@ import { createGridRowStore } from "../grid/grid-rows";
 import { createSaveQueue } from "../grid/save-queue";
 import { errorKinds, FakeCommands, typing } from "../grid/test-table";
 import type { RestoredRow } from "../grid/unsaved-rows";
+import { queryKeys } from "../shell/api/query-keys";
 import type { ResolvedSceneLocation, Scene, SceneInput, StoryDay } from "../shell/api/types";
+import { tableWriteTable } from "../shell/api/write-hooks";
 import { sceneCol } from "./scene-table-columns";
-import { createSceneSaver, type SceneSaveCalls, type StaleRead } from "./scene-table-saver";
+import { createSceneSaver, type SceneSaveCalls, type SceneWrite } from "./scene-table-saver";
 import { makeScene } from "./test-scenes";
 
 /**
@@ -124,6 +126,11 @@ export interface TableSetup {
   restoredRows?: RestoredRow[];
 }
 
+const readNames = (writes: SceneWrite[]) =>
+  writes.flatMap((write) =>
+    tableWriteTable[write].map((key) => Object.entries(queryKeys).find(([, named]) => named === key)![0]),
+  );
+
 export function table(backend: FakeBackend, setup: TableSetup) {
   const store = createGridRowStore({
     numCols: 10,
@@ -133,14 +140,15 @@ export function table(backend: FakeBackend, setup: TableSetup) {
     initialCharIdRows: setup.charIds,
   });
   const queue = createSaveQueue();
-  const stale: { reads: StaleRead[]; refetch: boolean }[] = [];
+  // What is marked stale, by the names of the reads, as the table of table writes has them.
+  const stale: { reads: string[]; refetch: boolean }[] = [];
   const saver = createSceneSaver({
     store,
     queue,
     calls: backend,
     storyDays: setup.storyDays ?? [],
     existingCharMap: new Map(setup.charMap ?? []),
-    markStale: async (reads, refetch) => void stale.push({ reads, refetch }),
+    markStale: async (writes, refetch) => void stale.push({ reads: readNames(writes), refetch }),
     onErrorsChange: () => {},
   });
   saver.restore(setup.restoredRows ?? []);

@@ -2,8 +2,9 @@
 // scrolling container, each measured once it is on the page (lines differ in
 // height). A production has thousands of scenes; the page keeps a few dozen.
 
-import { defaultRangeExtractor, type Range, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
+import { defaultRangeExtractor, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import { type Key, type ReactNode, type RefObject, useCallback } from "react";
+import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
 
 export type RowVirtualizer = Virtualizer<HTMLElement, Element>;
 
@@ -25,7 +26,7 @@ export function useVirtualRows({ count, scrollRef, estimateSize, getItemKey, kee
     },
     [keepIndex, count],
   );
-  return useVirtualizer<HTMLElement, Element>({
+  return useRowVirtualizer<HTMLElement, Element>({
     count,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => estimateSize,

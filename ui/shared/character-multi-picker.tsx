@@ -4,13 +4,13 @@
 // The picker stays open after a choice, so that several are chosen in one go.
 
 import { PlusIcon, XIcon } from "lucide-react";
-import { useVirtualizer } from "@tanstack/react-virtual";
 import { type KeyboardEvent, type MouseEvent, useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { Character, CharacterType } from "../shell/api/types";
 import { Button } from "../shell/kit/button";
 import { Popover, PopoverAnchor, PopoverContent, PopoverTrigger } from "../shell/kit/popover";
 import { cn } from "../shell/lib/cn";
+import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
 import { characterLabel, characterPool, pickerGroups } from "./character-search";
 
 export interface CharacterMultiPickerProps {
@@ -194,7 +194,7 @@ function PickerList({ pool, selected, compact, onAdd, onSelectAll }: PickerListP
   }, [pool, selected, search, onSelectAll, t]);
 
   const listHeight = compact ? 192 : 224;
-  const virtualizer = useVirtualizer({
+  const virtualizer = useRowVirtualizer<HTMLDivElement, Element>({
     count: items.length,
     getScrollElement: () => listElement,
     estimateSize: (index) => ITEM_HEIGHT[items[index].kind],

@@ -3,8 +3,8 @@ import { useTranslation } from "react-i18next";
 import { errorMessage } from "./errors";
 
 /**
- * One screen's save and delete failure line, with option objects for the
- * write hooks' `mutate`. A failure whose message is empty leaves an empty line.
+ * One screen's save failure line, with option objects for the write hooks'
+ * `mutate` (a failed delete says why in its own dialog: `useConfirmDelete`). A failure whose message is empty leaves an empty line.
  */
 export function useSaveError() {
   const { t } = useTranslation();
@@ -23,12 +23,5 @@ export function useSaveError() {
     onError,
   });
 
-  // A delete closes its confirmation whether or not it succeeded.
-  const deleteOpts = (onDone?: () => void) => ({
-    onSuccess: () => setSaveError(null),
-    onError,
-    onSettled: () => onDone?.(),
-  });
-
-  return { saveError, saveOpts, deleteOpts };
+  return { saveError, saveOpts };
 }

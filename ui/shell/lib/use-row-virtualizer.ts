@@ -6,7 +6,7 @@ import {
   useVirtualizer,
 } from "@tanstack/react-virtual";
 
-export type VirtualRowsOptions<
+export type RowVirtualizerOptions<
   TScrollElement extends Element,
   TItemElement extends Element,
   TKey extends Key = Key,
@@ -22,12 +22,12 @@ export type VirtualRowsOptions<
  * component that calls it and leave the rest of that component unchecked.
  * Called through here, only this line goes unchecked.
  */
-export function useVirtualRows<
+export function useRowVirtualizer<
   TScrollElement extends Element,
   TItemElement extends Element,
   TKey extends Key = Key,
 >(
-  options: VirtualRowsOptions<TScrollElement, TItemElement, TKey>,
+  options: RowVirtualizerOptions<TScrollElement, TItemElement, TKey>,
 ): ReactVirtualizer<TScrollElement, TItemElement, TKey> {
   // eslint-disable-next-line react-hooks/incompatible-library -- one mutable instance; callers read it on every render
   return useVirtualizer(options);
