@@ -95,6 +95,12 @@ test.describe("settings screen", () => {
     await app.getByRole("button", { name: "Rename", exact: true }).click();
     await expect(app.getByText("Could not rename project: A project named 'other' already exists in that folder")).toBeVisible();
     await expect(sidebarTitle(app)).toHaveText("pilot");
+
+    // Escape gives up the name typed and its message, as in every form
+    await app.getByLabel("Project name").press("Escape");
+    await expect(app.getByLabel("Project name")).toHaveValue("pilot");
+    await expect(app.getByRole("alert")).toHaveCount(0);
+    await expect(app.getByRole("button", { name: "Rename", exact: true })).toBeDisabled();
   });
 
   test("print content and the split columns choice are stored in the project", async ({ app, server, dialogs }) => {

@@ -87,9 +87,14 @@ function ProjectRename({ dispatch }: { dispatch: AppDispatch }) {
     await rename(projectPath, trimmed);
   };
 
-  // Nothing to cancel: the name stays as typed until it is saved.
+  // Escape gives up the name being typed, as in every form: the saved title comes back.
+  const cancel = () => {
+    setText(meta.title);
+    clearError();
+  };
+
   return (
-    <Form className="grid gap-2" onSubmit={() => void submit()} onCancel={() => undefined}>
+    <Form className="grid gap-2" onSubmit={() => void submit()} onCancel={cancel}>
       <FormField label={t("settings_project_name")} htmlFor={inputId}>
         <div className="flex gap-2">
           <Input
