@@ -22,6 +22,9 @@ interface Question {
   count(server: Server): Promise<number>;
 }
 
+/** How many records a list command returns. */
+const listed = (command: string) => async (server: Server) => (await server.invoke<unknown[]>(command)).length;
+
 const hoverThenClick = async (row: Locator, button: string) => {
   await row.hover();
   await row.getByRole("button", { name: button }).click();
@@ -36,7 +39,7 @@ const questions: Question[] = [
       await hoverThenClick(page.getByTestId("scene-list").locator(".group").first(), "Delete scene");
     },
     says: 'scene "12"',
-    count: async (server) => (await server.invoke<unknown[]>("list_scenes")).length,
+    count: listed("list_scenes"),
   },
   {
     name: "a story day",
@@ -46,7 +49,7 @@ const questions: Question[] = [
       await page.getByRole("button", { name: "Delete story day" }).click();
     },
     says: "Day 4",
-    count: async (server) => (await server.invoke<unknown[]>("list_story_days")).length,
+    count: listed("list_story_days"),
   },
   {
     name: "a location",
@@ -56,7 +59,7 @@ const questions: Question[] = [
       await page.getByRole("button", { name: "Delete location" }).click();
     },
     says: "12",
-    count: async (server) => (await server.invoke<unknown[]>("list_locations")).length,
+    count: listed("list_locations"),
   },
   {
     name: "a location detail",
@@ -66,7 +69,7 @@ const questions: Question[] = [
       await hoverThenClick(page.getByRole("region", { name: "Studio", exact: true }), "Remove detail");
     },
     says: "12",
-    count: async (server) => (await server.invoke<unknown[]>("list_all_location_details")).length,
+    count: listed("list_all_location_details"),
   },
   {
     name: "a costume",
@@ -91,7 +94,7 @@ const questions: Question[] = [
       await page.getByRole("button", { name: "Delete" }).click({ force: true });
     },
     says: '"Anna"',
-    count: async (server) => (await server.invoke<unknown[]>("list_principals")).length,
+    count: listed("list_principals"),
   },
 ];
 

@@ -217,16 +217,13 @@ export type TableWrite = keyof typeof tableWriteTable;
 
 /** Marks what a kind of table write made stale; with `refetch`, the reads in use are read again. */
 export function invalidateTableWrite(queryClient: QueryClient, write: TableWrite, refetch = true) {
-  return Promise.all(
-    tableWriteTable[write].map((queryKey) =>
-      queryClient.invalidateQueries({ queryKey, refetchType: refetch ? "active" : "none" }),
-    ),
-  );
+  return invalidateKeys(queryClient, tableWriteTable[write], refetch);
 }
 
-function invalidateKeys(queryClient: QueryClient, keys: QueryKey[]) {
+function invalidateKeys(queryClient: QueryClient, keys: readonly QueryKey[], refetch = true) {
   // Started in table order; the write settles once the active reads have refetched.
-  return Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+  const refetchType = refetch ? "active" : "none";
+  return Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey, refetchType })));
 }
 
 export function invalidateSceneCostumes(queryClient: QueryClient, characterId: number) {
