@@ -91,11 +91,26 @@ const PROBE = () => {
       state.armed = false;
       return state.trace;
     },
+    /** Whether the status has said this since the trace began (the overlay may be gone again). */
+    said(text: string) {
+      return state.trace.statuses.some((status) => status.text === text);
+    },
   };
 };
 
 const arm = (page: Page) => page.evaluate(() => (window as unknown as { __pdfBench: { arm(): void } }).__pdfBench.arm());
 const trace = (page: Page) => page.evaluate(() => (window as unknown as { __pdfBench: { trace(): ExportTrace } }).__pdfBench.trace());
+
+/**
+ * Waits until the status has said "Done". It says so for a moment only before the overlay closes,
+ * and a locator polled from outside can miss that moment while the page is busy; the probe keeps
+ * every status it saw.
+ */
+const untilDone = (page: Page) =>
+  page.waitForFunction(() => (window as unknown as { __pdfBench: { said(text: string): boolean } }).__pdfBench.said("Done"), undefined, {
+    timeout: 10 * 60_000,
+    polling: 250,
+  });
 
 interface Figures {
   pages: number;
@@ -247,7 +262,7 @@ test("one PDF of 20 continuity lists of about 40 scenes", async ({ page, server,
     dialogs.answerPrompt(file);
     await arm(page);
     await dialog.getByRole("button", { name: `Export (${LISTS})` }).click();
-    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 10 * 60_000 });
+    await untilDone(page);
     const figures = await figuresOf(page, file);
     const what = `${LISTS} principals in episodes ${episodes.join(", ")}: ${Math.min(...sceneCounts)} to ${Math.max(...sceneCounts)} scenes, ${sceneCounts.reduce((a, b) => a + b, 0)} in all`;
     await report("pdf-export-lists", [...summary("lists", figures, what), machine()]);
@@ -266,7 +281,7 @@ test("the overview of one episode", async ({ page, server, dialogs }) => {
     dialogs.answerPrompt(file);
     await arm(page);
     await page.getByRole("button", { name: "Export PDF" }).click();
-    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 10 * 60_000 });
+    await untilDone(page);
     const figures = await figuresOf(page, file);
     await report("pdf-export-overview", [...summary("overview", figures, "episode E1 (625 scenes)"), machine()]);
     expect(median(figures.pageMs)).toBeLessThanOrEqual(1000);
