@@ -43,8 +43,12 @@ bool would_replace(const std::string& path) {
   return !std::filesystem::is_directory(std::filesystem::status(path, ec));
 }
 
-SaveTarget save_target(std::string_view typed, const std::vector<std::string>& extensions) {
-  SaveTarget target{path_with_filter_extension(typed, extensions)};
+SaveTarget save_target(std::string_view typed, const std::vector<std::string>& extensions, std::string_view folder) {
+  std::string path(typed);
+  if (!typed.empty() && !typed.starts_with('/') && folder.starts_with('/')) {
+    path = (std::filesystem::path(folder) / std::filesystem::path(typed)).lexically_normal().string();
+  }
+  SaveTarget target{path_with_filter_extension(path, extensions)};
   target.replaces = would_replace(target.path);
   return target;
 }

@@ -19,10 +19,14 @@ bool would_replace(const std::string& path);
 
 // What a save dialog that is only a typed path (the browser's prompt) stands for: the path with the
 // extension of its only filter, and whether saving there replaces a file, which the dialog asks about.
+// A name typed without a folder goes into `folder`, the folder the prompt proposed, as a save dialog
+// keeps its folder when only the name is changed; with no such folder it stays as typed (and the
+// command it is passed to refuses a relative path).
 struct SaveTarget {
   std::string path;
   bool replaces = false;
 };
-SaveTarget save_target(std::string_view typed, const std::vector<std::string>& extensions);
+SaveTarget save_target(std::string_view typed, const std::vector<std::string>& extensions,
+                       std::string_view folder = {});
 
 }  // namespace quillory::bridge

@@ -141,7 +141,8 @@ unsigned status_of(Reply::Kind kind) {
   return MHD_HTTP_INTERNAL_SERVER_ERROR;
 }
 
-// {"path": typed, "extensions": [...]} to {"path": completed, "replaces": bool}, or 400 with the reason.
+// {"path": typed, "extensions": [...], "folder": proposed} to {"path": completed, "replaces": bool}, or
+// 400 with the reason.
 Reply answer_save_target(const std::string& body) {
   const Json args = Json::parse(body, nullptr, false);
   if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
@@ -155,7 +156,12 @@ Reply answer_save_target(const std::string& body) {
       extensions.push_back(e.get<std::string>());
     }
   }
-  const bridge::SaveTarget target = bridge::save_target(args["path"].get<std::string>(), extensions);
+  std::string folder;
+  if (const auto it = args.find("folder"); it != args.end() && !it->is_null()) {
+    if (!it->is_string()) return {Reply::Kind::Error, json_string("save-target: \"folder\" must be a string")};
+    folder = it->get<std::string>();
+  }
+  const bridge::SaveTarget target = bridge::save_target(args["path"].get<std::string>(), extensions, folder);
   JsonWriter w;
   w.begin_object();
   w.key("path");

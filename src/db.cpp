@@ -106,14 +106,20 @@ Result<Connection> Connection::open_plain(const std::string& path) { return open
 
 Result<Connection> Connection::open_existing(const std::string& path) { return open_with(path, 0); }
 
+Result<Connection> Connection::open_read_only(const std::string& path) { return open_with(path, kReadOnly); }
+
 Result<Connection> Connection::open_with(const std::string& path, int flags) {
   const auto nul = path.find('\0');
   if (nul != std::string::npos) {
     return AppError::database("nul byte found in provided data at position: " + std::to_string(nul));
   }
+  // This SQLite reads any name that begins with "file:" as a URI (its query can point the
+  // connection at another file or into memory), whatever the open flags say; such a name is a
+  // relative file name here, and "./" keeps it one.
+  const std::string name = path.starts_with("file:") ? "./" + path : path;
+  const int access = flags == kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | flags;
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | flags, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, access | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection conn(raw);
   if (rc != SQLITE_OK) {
     std::string message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -393,6 +399,8 @@ Status drop_legacy_costume_if_present(Connection& conn) {
 
 }  // namespace
 
+std::string not_a_project_text(const std::string& path) { return path + " is not a Quillory project"; }
+
 Status run_migration_008_costume_pk(Connection& conn) {
   auto pk_columns = conn.query_value<std::int64_t>(
       "SELECT COUNT(*) FROM pragma_table_info('scene_character_costume') WHERE pk > 0");
@@ -406,8 +414,20 @@ Status run_migration_008_costume_pk(Connection& conn) {
   return conn.execute_script(kCostumeOnePerSceneCharacterSql);
 }
 
+Result<FileContent> content_of(Connection& conn) {
+  QY_ASSIGN(std::int64_t objects, conn.query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master"));
+  if (objects == 0) return FileContent::Empty;
+  QY_ASSIGN(std::int64_t meta, conn.query_value<std::int64_t>(
+                                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'project_meta'"));
+  return meta > 0 ? FileContent::Project : FileContent::OtherDatabase;
+}
+
 Result<Connection> open(const std::string& path) {
   QY_ASSIGN(Connection conn, Connection::open_plain(path));
+  // The steps below drop and add tables: they run only on a project (of any earlier shape) or on a
+  // database with nothing in it yet, never on another program's database.
+  QY_ASSIGN(FileContent content, content_of(conn));
+  if (content == FileContent::OtherDatabase) return AppError::message(not_a_project_text(path));
   for (const ScriptStep* step : {&kPragma, &kStep001, &kStep002, &kStep003, &kStep004, &kStep005, &kStep006}) {
     QY_TRY(run_step(conn, *step));
   }

@@ -195,10 +195,12 @@ class Statement {
 class Connection {
  public:
   // Opens (or creates) the file with the connection settings every project connection uses:
-  // read-write, create, URI names, no per-connection mutex, extended result codes, 5 s busy timeout.
+  // read-write, create, no URI names, no per-connection mutex, extended result codes, 5 s busy timeout.
   static Result<Connection> open_plain(const std::string& path);
   // The same settings, for a file that must already exist (a missing file is an error, not created).
   static Result<Connection> open_existing(const std::string& path);
+  // An existing file opened for reading only, to look into it without changing it.
+  static Result<Connection> open_read_only(const std::string& path);
 
   Connection(Connection&&) noexcept = default;
   Connection& operator=(Connection&&) noexcept = default;
@@ -284,6 +286,7 @@ class Connection {
     void operator()(sqlite3* db) const noexcept;
   };
   explicit Connection(sqlite3* db) : db_(db) {}
+  static constexpr int kReadOnly = -1;
   static Result<Connection> open_with(const std::string& path, int flags);
   std::unique_ptr<sqlite3, Closer> db_;
 };
@@ -354,7 +357,18 @@ Result<DbState::Guard> get_conn(DbState& state);
 
 namespace db {
 
-// Opens or creates the project file at `path` and runs every schema step in order.
+// What a database holds, as far as the schema steps are concerned.
+enum class FileContent {
+  Empty,          // nothing yet: a new file, or one of zero bytes
+  Project,        // a project of any shape the steps know (every shape has project_meta)
+  OtherDatabase,  // another program's database
+};
+Result<FileContent> content_of(Connection& conn);
+// "<path> is not a Quillory project"
+std::string not_a_project_text(const std::string& path);
+
+// Opens or creates the project file at `path` and runs every schema step in order. Refuses,
+// untouched, a database that is neither empty nor a project.
 Result<Connection> open(const std::string& path);
 
 Status run_migration_008_costume_pk(Connection& conn);

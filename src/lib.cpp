@@ -10,7 +10,10 @@
 #include "commands/characters.h"
 #include "commands/costumes.h"
 #include "commands/locations.h"
-#include "commands/project.h"
+#include "commands/app_settings.h"
+#include "commands/overview.h"
+#include "commands/pdf_files.h"
+#include "commands/project_files.h"
 #include "commands/project_settings.h"
 #include "commands/scenes.h"
 #include "commands/story_days.h"
@@ -101,7 +104,10 @@ Binding command(std::string_view name, Result<R> (*fn)(Ctx&, A...), K... keys) {
           }};
 }
 
-namespace pj = commands::project;
+namespace pf = commands::project_files;
+namespace as = commands::app_settings;
+namespace ov = commands::overview;
+namespace pdf = commands::pdf_files;
 namespace ps = commands::project_settings;
 namespace sd = commands::story_days;
 namespace sc = commands::scenes;
@@ -111,15 +117,15 @@ namespace lo = commands::locations;
 
 const std::vector<Binding>& bindings() {
   static const std::vector<Binding> table = {
-      command("create_project", &pj::create_project, "path", "title"),
-      command("open_project", &pj::open_project, "path"),
-      command("close_project", &pj::close_project),
-      command("get_app_settings", &pj::get_app_settings),
-      command("clear_last_opened", &pj::clear_last_opened),
-      command("remove_recent_project", &pj::remove_recent_project, "path"),
-      command("duplicate_project_file", &pj::duplicate_project_file, "srcPath", "dstPath", "newTitle"),
-      command("rename_project", &pj::rename_project, "path", "newTitle"),
-      command("get_project_overview", &pj::get_project_overview),
+      command("create_project", &pf::create_project, "path", "title"),
+      command("open_project", &pf::open_project, "path"),
+      command("close_project", &pf::close_project),
+      command("get_app_settings", &as::get_app_settings),
+      command("clear_last_opened", &as::clear_last_opened),
+      command("remove_recent_project", &as::remove_recent_project, "path"),
+      command("duplicate_project_file", &pf::duplicate_project_file, "srcPath", "dstPath", "newTitle"),
+      command("rename_project", &pf::rename_project, "path", "newTitle"),
+      command("get_project_overview", &ov::get_project_overview),
       command("list_story_days", &sd::list_story_days),
       command("upsert_story_day", &sd::upsert_story_day, "input"),
       command("delete_story_day", &sd::delete_story_day, "id"),
@@ -164,9 +170,9 @@ const std::vector<Binding>& bindings() {
       command("resolve_scene_location", &lo::resolve_scene_location, "name", "detailName"),
       command("get_project_settings", &ps::get_project_settings),
       command("set_project_settings", &ps::set_project_settings, "settings"),
-      command("set_pdf_export_path", &pj::set_pdf_export_path, "path"),
-      command("set_ui_zoom", &pj::set_ui_zoom, "zoom"),
-      command("save_pdf_to_path", &pj::save_pdf_to_path, "path", "data"),
+      command("set_pdf_export_path", &pdf::set_pdf_export_path, "path"),
+      command("set_ui_zoom", &as::set_ui_zoom, "zoom"),
+      command("save_pdf_to_path", &pdf::save_pdf_to_path, "path", "data"),
   };
   return table;
 }

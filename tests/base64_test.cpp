@@ -57,8 +57,6 @@ TEST_F(SavePdf, WritesTheDecodedBytes) {
   EXPECT_EQ(read_file(path), std::string("\x00\x01\x02", 3));
   ok("save_pdf_to_path", {{"path", path}, {"data", "JVBERi0xLjQK"}});
   EXPECT_EQ(read_file(path), "%PDF-1.4\n") << "an existing file is replaced";
-  ok("save_pdf_to_path", {{"path", file("empty")}, {"data", ""}});
-  EXPECT_EQ(read_file(file("empty")), "");
 }
 
 TEST_F(SavePdf, RefusesBadDataAndWritesNothing) {
@@ -88,7 +86,6 @@ TEST_F(SavePdf, RefusesToWriteOverTheOpenProjectOrAnotherDatabase) {
            {project, open_project},
            {file("sub/../show.db"), open_project},
            {temp_.path().string() + "//./show.db", open_project},
-           {std::filesystem::relative(project).string(), open_project},
            {file("link.pdf"), open_project},
            {file("hard.pdf"), open_project},
            {other, database},

@@ -70,5 +70,31 @@ TEST(DialogPaths, SaveTargetSaysWhetherSavingReplacesAFile) {
   }
 }
 
+// A name typed without a folder into the prompt goes where the prompt proposed, not wherever the
+// server happens to run; without a proposed folder it stays relative, for the command to refuse.
+TEST(SaveTarget, ANameWithoutAFolderGoesIntoTheProposedFolder) {
+  const testing::TempDir dir;
+  std::ofstream(dir.file("report.pdf")) << "%PDF";
+  const std::string folder = dir.path().string();
+  struct Case {
+    std::string typed;
+    std::string proposed_folder;
+    std::string path;
+    bool replaces;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"report", folder, dir.file("report.pdf"), true},
+           {"list.pdf", folder, dir.file("list.pdf"), false},
+           {"sub/../list", folder, dir.file("list.pdf"), false},
+           {dir.file("other.pdf"), "/elsewhere", dir.file("other.pdf"), false},
+           {"list.pdf", "", "list.pdf", false},
+           {"list.pdf", "relative/folder", "list.pdf", false},
+       }) {
+    const SaveTarget target = save_target(c.typed, {"pdf"}, c.proposed_folder);
+    EXPECT_EQ(target.path, c.path) << c.typed << " in " << c.proposed_folder;
+    EXPECT_EQ(target.replaces, c.replaces) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace quillory::bridge

@@ -69,12 +69,9 @@ TEST_F(ProjectFiles, OpenFailuresKeepTheOpenProject) {
 
   const auto plain = file("plain.db");
   { ASSERT_TRUE(Connection::open_plain(plain)->execute_script("CREATE TABLE t (x);").ok()); }
-  EXPECT_EQ(err("open_project", {{"path", plain}}), "Database error: Query returned no rows");
-  {
-    auto conn = Connection::open_plain(plain);
-    EXPECT_EQ(*conn->query_value<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name = 'scene'"), 1)
-        << "the schema steps ran on the file";
-  }
+  const auto plain_bytes = read_file(plain);
+  EXPECT_EQ(err("open_project", {{"path", plain}}), plain + " is not a Quillory project");
+  EXPECT_TRUE(read_file(plain) == plain_bytes) << "no schema step ran on the file";
 
   const auto text = file("text.db");
   write_file(text, std::string(512, 'q'));
@@ -379,7 +376,7 @@ TEST_F(AfterACrash, DuplicateCopiesOnlyWhatWasCommitted) {
 TEST_F(ProjectFiles, PathsWithNulAreRefusedWithoutTouchingFiles) {
   const auto good = create_project("good.db", "Good");
   const std::string nul_path = file("bad") + std::string(1, '\0') + ".db";
-  EXPECT_EQ(err("create_project", {{"path", nul_path}, {"title", "T"}}).get<std::string>().rfind("Database error: ", 0), 0u);
+  EXPECT_EQ(err("create_project", {{"path", nul_path}, {"title", "T"}}).get<std::string>().rfind("Cannot create project: ", 0), 0u);
   EXPECT_EQ(err("open_project", {{"path", nul_path}}), "File not found: " + nul_path);
   EXPECT_EQ(err("duplicate_project_file", {{"srcPath", good}, {"dstPath", nul_path}, {"newTitle", "T"}})
                 .get<std::string>()

@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
       "PRAGMA cache_size = 8;"
       "BEGIN;"
       "UPDATE story_day SET title = 'torn';"
+      // Filler in a table of its own, so the pages of the days are left behind in the cache and
+      // are the first written out to the file, wherever the days lie in it.
+      "CREATE TABLE torn_filler (notes TEXT);"
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-      "INSERT INTO story_day (day_number, notes) SELECT 1000 + i, hex(randomblob(200)) FROM n;";
+      "INSERT INTO torn_filler (notes) SELECT hex(randomblob(200)) FROM n;";
   char* error = nullptr;
   if (sqlite3_exec(db, torn_write, nullptr, nullptr, &error) != SQLITE_OK) {
     std::fprintf(stderr, "write: %s\n", error);

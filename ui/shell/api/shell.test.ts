@@ -6,6 +6,7 @@ import {
   TOKEN_STORAGE_KEY,
   type TokenSource,
   takeToken,
+  proposedFolder,
 } from "./shell";
 
 function loopbackHost(response?: { status: number; statusText?: string; body: string }) {
@@ -180,10 +181,20 @@ describe("loopback shell: dialogs, zoom, print", () => {
     const [url, init] = host.fetch.mock.calls[0] as unknown as [string, RequestInit];
     expect(url).toBe("/dialog/save-target");
     expect((init.headers as Record<string, string>)["X-Quillory-Token"]).toBe("tok");
-    expect(JSON.parse(init.body as string)).toEqual({ path: typed, extensions: ["pdf"] });
+    expect(JSON.parse(init.body as string)).toEqual({ path: typed, extensions: ["pdf"], folder: "/out" });
     const folder = target.path === "/list.pdf" ? "/" : "/out";
     const name = target.path.slice(target.path.lastIndexOf("/") + 1);
     expect(host.confirm.mock.calls).toEqual(confirmed === undefined ? [] : [[`Save PDF\n\nReplace ${name} in ${folder}?`]]);
+  });
+
+  // A name typed alone goes into the folder the prompt proposed, which the front joins it to.
+  it.each([
+    ["/out/a.pdf", "/out"],
+    ["/a.pdf", "/"],
+    ["a.pdf", null],
+    [undefined, null],
+  ])("the folder of the proposed path %s is %s", (defaultPath, folder) => {
+    expect(proposedFolder(defaultPath)).toBe(folder);
   });
 
   it("a cancelled save prompt asks the front nothing", async () => {

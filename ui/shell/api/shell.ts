@@ -188,6 +188,7 @@ export function createLoopbackShell(host: LoopbackHost, token: string): Shell {
       const target = await post<SaveTarget>("/dialog/save-target", {
         path: typed,
         extensions: filters.length === 1 ? filters[0].extensions : [],
+        folder: proposedFolder(options.defaultPath),
       });
       if (!target.replaces) return target.path;
       const cut = target.path.lastIndexOf("/");
@@ -208,6 +209,13 @@ export function createLoopbackShell(host: LoopbackHost, token: string): Shell {
     // Chromium honours the page's @page size itself; window.print() returns once its dialog closes.
     print: async () => host.print(),
   };
+}
+
+// The folder of the path the prompt proposed, where a name typed without one is saved.
+export function proposedFolder(defaultPath: string | undefined): string | null {
+  if (!defaultPath?.startsWith("/")) return null;
+  const cut = defaultPath.lastIndexOf("/");
+  return cut === 0 ? "/" : defaultPath.slice(0, cut);
 }
 
 function parseJson(text: string): unknown {
