@@ -4,7 +4,7 @@
 import type { Page } from "@playwright/test";
 import { expect, test } from "./fixtures";
 import { holdCommand } from "./held-commands";
-import { cell, newProduction, openCharacters, pasteText, principals } from "./production";
+import { cell, newProduction, openCharacters, principals } from "./production";
 import { listScenes, openProduction, sceneCharacterNames } from "./scene-builders";
 
 const errorStrip = (page: Page) => page.getByRole("alert");
@@ -87,16 +87,18 @@ test("the setup wizard's last step does not finish when a row became unsaveable 
   const step = app.getByRole("heading", { name: "Scene Breakdown" });
   await expect(step).toBeVisible();
 
+  // rows save as they are left: the first one's save is held, and save-all waits behind it
+  const insert = await holdCommand(app, "insert_scene_after");
   await cell(app, 0, 1).click();
-  // scene 1 on a story day that does not exist yet: the save looks the days up first
-  await pasteText(app, "1\t\t\t\t\t\t\t\t1\n2\n");
-  const days = await holdCommand(app, "list_story_days");
+  await app.keyboard.type("1");
+  await cell(app, 1, 1).click();
+  await insert.reached;
+  await app.keyboard.type("2");
   await app.getByRole("button", { name: "Finish" }).click();
-  await days.reached;
   await cell(app, 1, 3).click();
   await app.keyboard.type("zz");
   await cell(app, 2, 1).click();
-  days.release();
+  insert.release();
 
   await expect(errorStrip(app)).toHaveText(/^Row 2: Expected X\/Y format/);
   await expect(app.getByRole("button", { name: "Finish" })).toBeEnabled();
