@@ -10,6 +10,7 @@ import { type Character, openContinuityOf, openProduction, ProductionBuilder, sm
 import { expect, type Server, test } from "./fixtures";
 import {
   exportRecord,
+  exportUntilEnd,
   filesIn,
   footersOf,
   paginatorPages,
@@ -232,10 +233,8 @@ test.describe("bulk PDF export", () => {
 
       const combinedName = `All_${c.layout === "list" ? "ContinuityList" : "CostumeSheet"}_${D}.pdf`;
       dialogs.answerPrompt(c.mode === "combined" ? path.join(destination, "handout.pdf") : destination);
-      await dialog.getByRole("button", { name: `${t.exportButton} (${exported.length})` }).click();
-      await expect(page.getByText(t.done, { exact: true })).toBeVisible({ timeout: 240_000 });
       // the runner goes away by itself after a moment
-      await expect(page.getByText(t.done, { exact: true })).toHaveCount(0);
+      await exportUntilEnd(page, () => dialog.getByRole("button", { name: `${t.exportButton} (${exported.length})` }).click(), t.done, 240_000);
       await expect(dialog).toHaveCount(0);
 
       expect(dialogs.seen).toEqual([
@@ -413,10 +412,7 @@ test.describe("bulk export that does not get to write", () => {
       await choose(page, dialog, "en", c.pick.map((w) => people[w]));
       await dialog.getByRole("button", { name: "Save as PDF", exact: true }).click();
       dialogs.answerPrompt(target);
-      await dialog.getByRole("button", { name: `Export (${c.pick.length})` }).click();
-      const status = page.getByRole("status").filter({ hasText: c.status(target) });
-      await expect(status).toBeVisible({ timeout: 120_000 });
-      await expect(status).toHaveCount(0);
+      await exportUntilEnd(page, () => dialog.getByRole("button", { name: `Export (${c.pick.length})` }).click(), c.status(target));
       await expect(dialog).toHaveCount(0);
       const record = await exportRecord(page);
       expect(record.statuses.at(-1)).toMatch(c.status(target));
@@ -462,12 +458,10 @@ for (const zoom of [null, 1.5]) {
       // A short turn of the wheel comes to rest on a row. (Chromium does not snap inside a page
       // under CSS zoom, which is how the browser zooms; the window's zoom is the web view's own.)
       await page.mouse.wheel(0, 20);
-      await page.waitForTimeout(800);
-      expect(await halfShown()).toEqual([]);
+      await expect.poll(halfShown).toEqual([]);
     }
     await page.mouse.wheel(0, 2000);
-    await page.waitForTimeout(800);
-    expect(await halfShown()).toEqual([]);
+    await expect.poll(halfShown).toEqual([]);
     const last = box.locator('[data-slot="character-badge"]').last();
     await expect(last).toContainText("Magdalena Zimmermann");
     await expect(last).toBeInViewport({ ratio: 1 });

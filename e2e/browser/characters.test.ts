@@ -1,5 +1,6 @@
 import type { Page, Route } from "@playwright/test";
 import { expect, openApp, test } from "./fixtures";
+import { holdCommand } from "./held-commands";
 import { closeProject, recentCard } from "./helpers";
 import {
   addCharacters,
@@ -251,11 +252,13 @@ test.describe("nothing typed is lost", () => {
     await newProduction(app, server, dialogs);
     await addCharacters(server, [{ role_number: "1", character_name: "Anna" }]);
     await openCharacters(app);
-    await slowCommand(app, "upsert_character", 1_500);
+    const save = await holdCommand(app, "upsert_character");
 
     await cell(app, 0, 1).fill("Anna B.");
     await app.getByRole("tab", { name: "Extras" }).click();
+    await save.reached;
     await app.getByRole("tab", { name: "Principals" }).click();
+    save.release();
     // built only after the earlier table's save landed, from a fresh read
     await expect(cell(app, 0, 1)).toHaveValue("Anna B.");
 
@@ -270,10 +273,14 @@ test.describe("nothing typed is lost", () => {
   test("closing the project right after typing saves the row first", async ({ app, server, dialogs }) => {
     await newProduction(app, server, dialogs);
     await openCharacters(app);
-    await slowCommand(app, "upsert_character", 1_000);
+    const save = await holdCommand(app, "upsert_character");
     await cell(app, 0, 1).click();
     await app.keyboard.type("Dora");
-    await closeProject(app);
+    const closing = closeProject(app);
+    // the close itself sends the row, and waits for it
+    await save.reached;
+    save.release();
+    await closing;
 
     await recentCard(app, "pilot").getByRole("button").first().click();
     await openCharacters(app);
@@ -306,13 +313,15 @@ test.describe("saves find their own rows", () => {
     await newProduction(app, server, dialogs);
     await addCharacters(server, [{ role_number: "1", character_name: "Anna" }]);
     await openCharacters(app);
-    await slowCommand(app, "upsert_character", 1_500);
+    const save = await holdCommand(app, "upsert_character");
 
     await cell(app, 1, 1).click();
     await app.keyboard.type("Ben");
     await cell(app, 3, 1).click();
+    await save.reached;
     await deleteRow(app, 0);
     await app.getByRole("alertdialog").getByRole("button", { name: "Delete" }).click();
+    save.release();
 
     await expect(cell(app, 0, 1)).toHaveValue("Ben");
     await expect.poll(async () => (await principals(server)).map((c) => c.character_name)).toEqual(["Ben"]);
@@ -331,14 +340,18 @@ test.describe("saves find their own rows", () => {
   }) => {
     await newProduction(app, server, dialogs);
     await openCharacters(app);
-    await slowCommand(app, "upsert_character", 1_500);
+    const save = await holdCommand(app, "upsert_character");
     await cell(app, 0, 1).click();
     await app.keyboard.type("Typo");
     const created = app.waitForResponse("**/invoke/upsert_character");
     const deleted = app.waitForResponse("**/invoke/delete_character");
     await cell(app, 2, 1).click();
+    await save.reached;
     await deleteRow(app, 0);
+    // the row had no record when it was deleted: nothing to ask
     await expect(app.getByRole("alertdialog")).toHaveCount(0);
+    await expect(cell(app, 0, 1)).toHaveValue("");
+    save.release();
     await created;
     expect((await deleted).ok()).toBe(true);
     expect(await principals(server)).toEqual([]);

@@ -6,7 +6,7 @@ import fs from "node:fs/promises";
 import path from "node:path";
 import type { Page, Route } from "@playwright/test";
 import { expect, openApp, type Server, test } from "./fixtures";
-import { exportRecord, filesIn, footersOf, LANDSCAPE, pageDifference, pdfFacts, recordExports, renderedPage, today } from "./pdf-export";
+import { exportRecord, exportUntilEnd, filesIn, footersOf, LANDSCAPE, pageDifference, pdfFacts, recordExports, renderedPage, today } from "./pdf-export";
 import { openProduction, type ProductionSpec, type SceneSpec, showView } from "./scene-builders";
 
 const words = "the ferry pulls in late and everyone on the pier is soaked through while the band keeps playing".split(" ");
@@ -73,9 +73,7 @@ test.describe("overview PDF export", () => {
     await fs.mkdir(outDir);
     const file = path.join(outDir, "overview.pdf");
     dialogs.answerPrompt(file);
-    await page.getByRole("button", { name: "Export PDF" }).click();
-    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 180_000 });
-    await expect(page.getByText("Done", { exact: true })).toHaveCount(0);
+    await exportUntilEnd(page, () => page.getByRole("button", { name: "Export PDF" }).click(), "Done", 180_000);
     expect(dialogs.seen).toEqual([{ type: "prompt", message: "Save PDF", defaultValue: `Overview_${D}.pdf` }]);
     expect((await server.readSettings())?.pdf_export_path).toBe(outDir);
 
@@ -127,12 +125,9 @@ test.describe("overview PDF export", () => {
       dialogs.answerPrompt(typed);
       await page.getByRole("button", { name: "Export PDF" }).click();
     };
-    const done = page.getByText("Done", { exact: true });
     const handout = path.join(server.projectsDir, "handout.pdf");
 
-    await exportTo(path.join(server.projectsDir, "handout"));
-    await expect(done).toBeVisible({ timeout: 120_000 });
-    await expect(done).toHaveCount(0);
+    await exportUntilEnd(page, () => exportTo(path.join(server.projectsDir, "handout")));
     expect((await pdfFacts(handout)).pages).toBe(1);
     expect(dialogs.seen.filter((d) => d.type === "confirm")).toEqual([]);
 
@@ -155,11 +150,11 @@ test.describe("overview PDF export", () => {
     const project = server.project("production.db");
     const link = path.join(server.projectsDir, "link.pdf");
     await fs.symlink(project, link);
-    await exportTo(`${server.projectsDir}/./link`);
     const typed = `${server.projectsDir}/./link.pdf`;
-    await expect(page.getByRole("status")).toHaveText(
+    await exportUntilEnd(
+      page,
+      () => exportTo(`${server.projectsDir}/./link`),
       `Export failed: Error: Failed to save PDF to ${typed}: Failed to write PDF: ${typed} is the open project; choose another file name`,
-      { timeout: 120_000 },
     );
     expect((await fs.readFile(project)).subarray(0, 15).toString()).toBe("SQLite format 3");
     expect(await server.invoke("list_scenes")).toHaveLength(1);
@@ -186,8 +181,7 @@ test.describe("overview PDF export", () => {
     await page.getByTestId("scene-edit-form").getByLabel("Synopsis").fill("Anna leaves by the night train.");
     await showView(page, "Overview");
     dialogs.answerPrompt(path.join(server.projectsDir, "after-edit.pdf"));
-    await page.getByRole("button", { name: "Export PDF" }).click();
-    await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 120_000 });
+    await exportUntilEnd(page, () => page.getByRole("button", { name: "Export PDF" }).click());
     const text = (await exportRecord(page)).pageSets.flat().map((p) => p.text).join("\n");
     expect(text).toContain("Anna leaves by the night train.");
     expect(text).not.toContain("Anna arrives.");
@@ -209,9 +203,7 @@ test.describe("overview PDF export", () => {
     );
     const exportTo = async (file: string) => {
       dialogs.answerPrompt(file);
-      await page.getByRole("button", { name: "PDF exportieren" }).click();
-      await expect(page.getByText("Fertig", { exact: true })).toBeVisible({ timeout: 120_000 });
-      await expect(page.getByText("Fertig", { exact: true })).toHaveCount(0);
+      await exportUntilEnd(page, () => page.getByRole("button", { name: "PDF exportieren" }).click(), "Fertig");
     };
     const plain = path.join(server.projectsDir, "hell.pdf");
     await exportTo(plain);

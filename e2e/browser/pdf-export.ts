@@ -9,7 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import type { Browser, Page } from "@playwright/test";
 import { buildPrintPages, openPrintPages } from "../bench/continuity-harness/build";
-import type { Server } from "./fixtures";
+import { expect, type Server } from "./fixtures";
 
 export const today = () => {
   const now = new Date();
@@ -153,6 +153,21 @@ export async function recordExports(page: Page, { tokens }: { tokens?: RegExp } 
 
 export const exportRecord = (page: Page) =>
   page.evaluate(() => (window as unknown as { exportRecord: ExportRecord }).exportRecord);
+
+/**
+ * Starts an export with `start` and waits until it is over: the watch of
+ * `recordExports` saw the status it ends on (shown for a moment only, so a busy
+ * page may never be caught showing it) and the status has left the page.
+ */
+export async function exportUntilEnd(page: Page, start: () => Promise<unknown>, ending: string | RegExp = "Done", timeout = 120_000) {
+  const before = (await exportRecord(page)).statuses.length;
+  await start();
+  const ends = (text: string) => (typeof ending === "string" ? text === ending : ending.test(text));
+  await expect
+    .poll(async () => (await exportRecord(page)).statuses.slice(before).find(ends) ?? null, { timeout })
+    .not.toBeNull();
+  await expect(page.getByRole("status")).toHaveCount(0, { timeout });
+}
 
 export interface PdfFacts {
   pages: number;

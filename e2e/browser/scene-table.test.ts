@@ -1,5 +1,6 @@
 import type { Page } from "@playwright/test";
 import { expect, openApp, test } from "./fixtures";
+import { holdCommand } from "./held-commands";
 import { closeProject } from "./helpers";
 import { cell, pasteText } from "./production";
 import {
@@ -48,14 +49,6 @@ async function pick(page: Page, row: number, col: 6 | 7, names: string[]) {
   for (const name of names) await picker.getByRole("option", { name: new RegExp(`^\\d*\\s*${name}`) }).click();
   await page.keyboard.press("Escape");
   await expect(picker).toHaveCount(0);
-}
-
-/** Holds every call of a command for a while, as a slow disk would. */
-async function slowCommand(page: Page, command: string, delayMs: number) {
-  await page.route(`**/invoke/${command}`, async (route) => {
-    await new Promise((resolve) => setTimeout(resolve, delayMs));
-    await route.continue();
-  });
 }
 
 test.describe("scene table", () => {
@@ -528,10 +521,12 @@ test.describe("scene table: nothing typed is lost", () => {
 
   test("a table opened while the last one's saves are still on their way shows them", async ({ page, server }) => {
     await openProduction(page, server, { scenes: [{ scene_number: "1" }] });
-    await slowCommand(page, "update_scene", 800);
+    const save = await holdCommand(page, "update_scene");
     await typeInto(page, 0, TITLE, "Slow save");
     await page.getByRole("tab", { name: "Scenes" }).click();
+    await save.reached;
     await page.getByRole("tab", { name: "Table" }).click();
+    save.release();
     await expect(cell(page, 0, TITLE)).toHaveValue("Slow save");
     // and its first edit does not write the old title back
     await typeInto(page, 0, SYNOPSIS, "After");

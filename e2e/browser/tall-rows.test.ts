@@ -12,7 +12,7 @@ import path from "node:path";
 import type { Page } from "@playwright/test";
 import { openContinuityOf, openProduction, ProductionBuilder } from "./cast-builders";
 import { expect, type Server, test } from "./fixtures";
-import { exportRecord, pdfFacts, printCalls, recordExports, renderedPage, stubPrint, visibleTokens } from "./pdf-export";
+import { exportRecord, exportUntilEnd, pdfFacts, printCalls, recordExports, renderedPage, stubPrint, visibleTokens } from "./pdf-export";
 import { showView } from "./scene-builders";
 
 const lines = (prefix: string, count: number, text: string) =>
@@ -73,9 +73,9 @@ async function exportFromCharacters(page: Page, server: Server, button: "Continu
   await dialog.getByRole("button", { name: "Save as PDF", exact: true }).click();
   const file = path.join(server.projectsDir, `${button.replace(" ", "")}.pdf`);
   dialogs.answerPrompt(file);
-  await dialog.getByRole("button", { name: "Export (1)" }).click();
-  await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 120_000 });
-  await expect(page.getByText("Done", { exact: true })).toHaveCount(0);
+  await exportUntilEnd(page, () => dialog.getByRole("button", { name: "Export (1)" }).click());
+  await expect(dialog).toHaveCount(0);
+  await expect.poll(() => fs.stat(file).then((f) => f.size, () => 0)).toBeGreaterThan(0);
   return file;
 }
 
@@ -117,8 +117,7 @@ test("the overview as PDF holds every line of a synopsis higher than a page, onc
   await showView(page, "Overview");
   const file = path.join(server.projectsDir, "overview.pdf");
   dialogs.answerPrompt(file);
-  await page.getByRole("button", { name: "Export PDF" }).click();
-  await expect(page.getByText("Done", { exact: true })).toBeVisible({ timeout: 120_000 });
+  await exportUntilEnd(page, () => page.getByRole("button", { name: "Export PDF" }).click());
   const pages = (await exportRecord(page)).pageSets.at(-1)!;
   expect((await pdfFacts(file)).pages).toBe(pages.length);
   expectEveryLineOnce(pages, SYNOPSIS);

@@ -299,4 +299,36 @@ describe.each([scenes, extras])("saving rows of the $name table", (subject) => {
     expect(h.stored()).toEqual(["A", "B", "C"]);
     expect(h.errors()).toEqual([]);
   });
+
+  it("saving all rows while a row save runs: a row that became unsaveable while it waited is not saved, and the save says not all was", async () => {
+    const h = subject.make([null, null]);
+    h.fill(0, "A");
+    const release = h.holdCreate();
+    void h.saver.saveRow(0);
+    await tick();
+    h.fill(1, "B");
+    const all = h.saver.saveAll();
+    h.refuse(1);
+    release();
+    expect(await all).toBe(false);
+    expect(h.errors()).toEqual([[1, "refused"]]);
+    expect(h.stored()).toEqual(["A"]);
+    expect(h.store.getDirtyRows()).toEqual([1]);
+  });
+
+  it.each([
+    ["a saved row whose update failed", ["A"], "write", true],
+    ["a new row whose first save failed", [null], "create", false],
+  ] as const)("deleting %s takes its failure line with it", async (_, labels, step, asks) => {
+    const h = subject.make([...labels, "B"]);
+    h.fill(0, "A2");
+    h.failNext(step, "Database error: disk I/O error");
+    await h.saver.saveRow(0);
+    expect(h.errors()).toEqual([[0, "Database error: disk I/O error"]]);
+    const pending = h.saver.requestDelete(0);
+    expect(pending !== null).toBe(asks);
+    if (pending) expect(await h.saver.confirmDelete(pending)).toBe(true);
+    expect(h.errors()).toEqual([]);
+    expect(h.stored()).toEqual(["B"]);
+  });
 });
