@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
 
   const fs::path work = fs::temp_directory_path() / ("quillory-bench-idle-" + std::to_string(::getpid()));
   fs::create_directories(work);
-  const auto child = quillory::testing::start_child({argv[1], "--port", "0", "--data-dir", (work / "data").string()}, work);
+  const auto child = quillory::testing::start_child({fs::absolute(argv[1]).string(), "--port", "0", "--data-dir", (work / "data").string()}, work);
   const auto address = quillory::testing::serving_address(child.first_line);
   Server server{child.pid, address.port, address.token};
   if (server.port == 0) {
