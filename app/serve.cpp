@@ -1,20 +1,25 @@
 // HTTP transport over Core::invoke for browsers, end-to-end tests and benchmarks, on libmicrohttpd:
 // one epoll thread reads and writes every connection, so a client that sends slowly, or not at all,
 // delays no one else; a command whose request has arrived in full is handed to the thread in
-// listen() and its connection suspended until the reply is ready.
+// listen() and its connection suspended until the reply is ready. The loop holds a bounded number
+// of connections; when all are taken, the one that has waited longest for a request gives way to
+// the newest, so a flood of idle connections cannot shut a command out.
 #include "serve.h"
 
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -132,6 +137,43 @@ struct Call {
   std::string answer;
 };
 
+// A connection as the event loop sees it, to choose which one gives way when all are taken.
+struct Peer {
+  int fd = -1;
+  bool served = false;   // has sent the head of a request
+  bool leaving = false;  // told to go, not yet closed
+  std::list<Peer*>* list = nullptr;
+  std::list<Peer*>::iterator at;
+};
+
+Peer* peer_of(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info != nullptr ? static_cast<Peer*>(info->socket_context) : nullptr;
+}
+
+// Descriptors the process needs besides its connections: the listening socket, the event loop's
+// own, the standard streams, the project's database with its journal, the settings file, a PDF
+// being written.
+constexpr rlim_t kSpareDescriptors = 64;
+// Connections the library may accept in one go, before the newest of them can make room.
+constexpr unsigned kAcceptBurst = 16;
+
+// How many connections may be held: `wanted`, or fewer when the descriptor limit cannot be raised
+// far enough. The soft limit (often 1,024) is raised as far as needed, within the hard limit.
+unsigned connection_room(unsigned wanted) {
+  const rlim_t needed = rlim_t{wanted} + kAcceptBurst + kSpareDescriptors;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed) return wanted;
+  const rlim_t reserved = kAcceptBurst + kSpareDescriptors;
+  return limit.rlim_cur > reserved + 16 ? static_cast<unsigned>(limit.rlim_cur - reserved) : 16;
+}
+
 unsigned status_of(Reply::Kind kind) {
   switch (kind) {
     case Reply::Kind::Ok: return MHD_HTTP_OK;
@@ -197,6 +239,11 @@ struct Server::Impl {
   std::deque<Call*> waiting;  // complete requests, in order of arrival
   bool stopping = false;
 
+  // Only the library's event thread touches the peers.
+  unsigned held_limit = 0;
+  std::list<Peer*> idle_peers;  // waiting for the head of a request, longest waiting first
+  std::list<Peer*> busy_peers;  // with a request under way, or leaving
+
   MHD_Result on_request(MHD_Connection* c, std::string_view url, std::string_view method, const char* upload,
                         std::size_t* upload_size, void** context);
   MHD_Result answer_file(MHD_Connection* c, std::string_view url);
@@ -204,7 +251,60 @@ struct Server::Impl {
   MHD_Result begin_save_target(MHD_Connection* c, void** context);
   MHD_Result accept_call(MHD_Connection* c, Call* call, void** context);
   void run_commands();
+
+  void connection_started(MHD_Connection* c, void** socket_context);
+  void connection_closed(void** socket_context);
+  void request_began(MHD_Connection* c);
+  void request_ended(MHD_Connection* c);
+  void move(Peer* peer, std::list<Peer*>& to) {
+    to.splice(to.end(), *peer->list, peer->at);
+    peer->list = &to;
+  }
 };
+
+void Server::Impl::connection_started(MHD_Connection* c, void** socket_context) {
+  auto* peer = new Peer;
+  if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+    peer->fd = info->connect_fd;
+    // Answers leave as soon as they are written, not after the client's delayed acknowledgement.
+    const int on = 1;
+    ::setsockopt(peer->fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  peer->list = &idle_peers;
+  peer->at = idle_peers.insert(idle_peers.end(), peer);
+  *socket_context = peer;
+  if (idle_peers.size() + busy_peers.size() <= held_limit || idle_peers.front() == peer) return;
+  // Shut down, the socket reads as ended and the library closes the connection as if the client had.
+  Peer* oldest = idle_peers.front();
+  ::shutdown(oldest->fd, SHUT_RDWR);
+  oldest->leaving = true;
+  move(oldest, busy_peers);
+}
+
+void Server::Impl::connection_closed(void** socket_context) {
+  auto* peer = static_cast<Peer*>(*socket_context);
+  if (peer == nullptr) return;
+  peer->list->erase(peer->at);
+  delete peer;
+  *socket_context = nullptr;
+}
+
+// A client that has sent a whole head is a real one: from then on it has the idle timeout of a
+// kept-alive connection instead of the short one for a first head.
+void Server::Impl::request_began(MHD_Connection* c) {
+  Peer* peer = peer_of(c);
+  if (peer == nullptr || peer->leaving) return;
+  if (!peer->served) {
+    peer->served = true;
+    MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, limits.idle_timeout_seconds);
+  }
+  move(peer, busy_peers);
+}
+
+void Server::Impl::request_ended(MHD_Connection* c) {
+  Peer* peer = peer_of(c);
+  if (peer != nullptr && !peer->leaving) move(peer, idle_peers);
+}
 
 MHD_Result Server::Impl::answer_file(MHD_Connection* c, std::string_view url) {
   if (accepts_brotli(MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_ACCEPT_ENCODING))) {
@@ -270,6 +370,7 @@ MHD_Result Server::Impl::on_request(MHD_Connection* c, std::string_view url, std
   if (*context == &kFileRequest) return *upload_size != 0 ? (*upload_size = 0, MHD_YES) : answer_file(c, url);
   auto* call = static_cast<Call*>(*context);
   if (call == nullptr) {
+    request_began(c);
     if (method == MHD_HTTP_METHOD_GET || method == MHD_HTTP_METHOD_HEAD) {
       // Answered once the request is complete: an answer given before that closes the connection.
       *context = &kFileRequest;
@@ -368,29 +469,30 @@ bool Server::listen() {
                              const char* upload, std::size_t* upload_size, void** context) {
     return static_cast<Impl*>(cls)->on_request(c, url, method, upload, upload_size, context);
   };
-  const auto on_completed = [](void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+  const auto on_completed = [](void* cls, MHD_Connection* c, void** context, MHD_RequestTerminationCode) {
     if (*context != &kFileRequest) delete static_cast<Call*>(*context);
     *context = nullptr;
+    static_cast<Impl*>(cls)->request_ended(c);
   };
-  // Answers leave as soon as they are written, not after the client's delayed acknowledgement.
-  const auto on_connection = [](void*, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code) {
-    if (code != MHD_CONNECTION_NOTIFY_STARTED) return;
-    if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) {
-      const int on = 1;
-      ::setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    }
+  const auto on_connection = [](void* cls, MHD_Connection* c, void** socket_context,
+                                MHD_ConnectionNotificationCode code) {
+    Impl& self = *static_cast<Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) self.connection_started(c, socket_context);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) self.connection_closed(socket_context);
   };
   // Targets stay as sent: the file lookup percent-decodes the path itself, exactly once.
   const auto keep_escapes = [](void*, MHD_Connection*, char* s) { return std::string_view(s).size(); };
 
+  impl.held_limit = connection_room(impl.limits.max_connections);
   impl.daemon = MHD_start_daemon(
       MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
       static_cast<MHD_AccessHandlerCallback>(on_request), &impl,                       //
       MHD_OPTION_LISTEN_SOCKET, impl.listen_fd,                                        //
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, impl.limits.max_head,                        //
-      MHD_OPTION_CONNECTION_TIMEOUT, impl.limits.idle_timeout_seconds,                 //
-      MHD_OPTION_NOTIFY_COMPLETED, static_cast<MHD_RequestCompletedCallback>(on_completed), nullptr,
-      MHD_OPTION_NOTIFY_CONNECTION, static_cast<MHD_NotifyConnectionCallback>(on_connection), nullptr,
+      MHD_OPTION_CONNECTION_TIMEOUT, impl.limits.head_timeout_seconds,                 //
+      MHD_OPTION_CONNECTION_LIMIT, impl.held_limit + kAcceptBurst,                     //
+      MHD_OPTION_NOTIFY_COMPLETED, static_cast<MHD_RequestCompletedCallback>(on_completed), &impl,
+      MHD_OPTION_NOTIFY_CONNECTION, static_cast<MHD_NotifyConnectionCallback>(on_connection), &impl,
       MHD_OPTION_UNESCAPE_CALLBACK, static_cast<std::size_t (*)(void*, MHD_Connection*, char*)>(keep_escapes),
       nullptr, MHD_OPTION_END);
   if (impl.daemon == nullptr) return false;

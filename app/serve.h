@@ -28,6 +28,13 @@ struct Limits {
   std::size_t max_head = std::size_t{32} << 10;
   // A connection that sends or reads nothing for this long is closed.
   unsigned idle_timeout_seconds = 60;
+  // A new connection that goes quiet for this long before the head of its first request is complete
+  // is closed: a browser sends its head at once, so only a stuck or hostile client waits that long.
+  unsigned head_timeout_seconds = 10;
+  // The most connections held at once (fewer when the process may not open that many descriptors).
+  // Each holds at most `max_head` of request head. When all are taken, a new connection still gets
+  // in: the one that has waited longest for a request gives way to it.
+  unsigned max_connections = 8192;
 };
 
 // A random token, new at every start.

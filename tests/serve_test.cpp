@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -452,7 +453,7 @@ TEST_F(ServeFiles, OversizedRequestLineOrHeaderBlockIsRefused) {
 // client needs: a normal request is answered while they hang on, and each of them is still served
 // when it finally completes its request.
 TEST_F(ServeFiles, SlowAndIdleClientsDoNotHoldUpOthers) {
-  start(kSite, {.idle_timeout_seconds = 600});
+  start(kSite, {.idle_timeout_seconds = 600, .head_timeout_seconds = 600});
   std::vector<std::unique_ptr<Raw>> idle, halfway;
   for (int i = 0; i < 50; ++i) idle.push_back(std::make_unique<Raw>(port_));
   const std::string request = post_request("get_app_settings", "{}");
@@ -482,6 +483,82 @@ TEST_F(ServeFiles, SlowAndIdleClientsDoNotHoldUpOthers) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->status, 200);
   }
+}
+
+// Raises this process's descriptor limit as far as its hard limit allows; whether `needed` fit.
+bool allow_descriptors(rlim_t needed) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur < needed) {
+    limit.rlim_cur = std::min(needed, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  }
+  return limit.rlim_cur >= needed;
+}
+
+// Thousands of connections that sent half a request line and then nothing, as a stuck client or a
+// hostile local program leaves them: a command with the token is answered while they are held, and
+// again once they are gone.
+TEST_F(ServeFiles, ACommandIsAnsweredBesideThousandsOfIdleConnections) {
+  constexpr int kIdle = 5000;
+  // Both ends of every connection are in this process.
+  if (!allow_descriptors(2 * kIdle + 256)) GTEST_SKIP() << "needs " << 2 * kIdle + 256 << " descriptors";
+  start(kSite);
+  std::vector<std::unique_ptr<Raw>> idle;
+  for (int i = 0; i < kIdle; ++i) {
+    idle.push_back(std::make_unique<Raw>(port_));
+    ASSERT_TRUE(idle.back()->connected()) << i;
+    ASSERT_TRUE(idle.back()->send("POST /invo")) << i;
+  }
+  const auto command_status = [&] {
+    Raw raw(port_);
+    raw.send(post_request("get_app_settings", "{}"));
+    const auto a = raw.answer();
+    return a ? a->status : 0;
+  };
+  EXPECT_EQ(command_status(), 200) << "while " << kIdle << " idle connections are held";
+  idle.clear();
+  EXPECT_EQ(command_status(), 200) << "once the idle connections are gone";
+}
+
+// When every connection the front may hold is taken, the one that has waited longest for a request
+// gives way to the newest: a command still gets through, and the latest idle clients keep theirs.
+TEST_F(ServeFiles, AtTheConnectionLimitTheLongestIdleGivesWay) {
+  constexpr int kHeld = 40, kIdle = 120;
+  start(kSite, {.max_connections = kHeld});
+  std::vector<std::unique_ptr<Raw>> idle;
+  for (int i = 0; i < kIdle; ++i) {
+    idle.push_back(std::make_unique<Raw>(port_));
+    ASSERT_TRUE(idle.back()->send("GET /ind")) << i;
+  }
+  Raw command(port_);
+  ASSERT_TRUE(command.send(post_request("get_app_settings", "{}")));
+  auto a = command.answer();
+  ASSERT_TRUE(a) << "no answer with every connection taken";
+  EXPECT_EQ(a->status, 200);
+  EXPECT_TRUE(idle.front()->closed_by_server());
+  for (int i = kIdle - kHeld / 2; i < kIdle; ++i) {
+    ASSERT_TRUE(idle[i]->send("ex.html HTTP/1.1\r\nHost: x\r\n\r\n")) << i;
+    auto late = idle[i]->answer();
+    ASSERT_TRUE(late) << i;
+    EXPECT_EQ(late->status, 200) << i;
+  }
+}
+
+// A new connection that sends nothing, or half a head, is closed after the short head timeout; one
+// that has made a request may then stay idle for the longer idle timeout.
+TEST_F(ServeFiles, AnUnfinishedFirstHeadHasTheShorterTimeout) {
+  start(kSite, {.idle_timeout_seconds = 600, .head_timeout_seconds = 1});
+  Raw silent(port_), half(port_), served(port_);
+  ASSERT_TRUE(half.send("GET /ind"));
+  ASSERT_TRUE(served.send(get_request("/")));
+  ASSERT_TRUE(served.answer());
+  EXPECT_TRUE(silent.closed_by_server());
+  EXPECT_TRUE(half.closed_by_server());
+  ASSERT_TRUE(served.send(get_request("/")));  // still open after the others were closed
+  auto a = served.answer();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->status, 200);
 }
 
 TEST_F(ServeFiles, IdleConnectionsAreClosedAfterTheTimeout) {
