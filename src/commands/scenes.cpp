@@ -57,10 +57,11 @@ OptText normalise_episode(const OptText& episode) {
 
 // The one writer of a scene's editable fields; position and creation time are never written.
 Status write_fields(Connection& conn, Id id, const SceneInput& input) {
-  return conn.execute(kUpdate, input.scene_number, input.story_day_id, input.title, input.synopsis, input.notes,
+  QY_TRY(conn.execute(kUpdate, input.scene_number, input.story_day_id, input.title, input.synopsis, input.notes,
                       input.location_id, input.location_detail_id, input.int_ext, input.time_of_day, input.weather,
                       input.baseline_condition, input.page_count, input.shooting_date,
-                      normalise_episode(input.episode), id);
+                      normalise_episode(input.episode), id));
+  return ok_status();
 }
 
 Status prune_auto_created_locations(Connection& conn) {
