@@ -132,7 +132,7 @@ const std::vector<Binding>& bindings() {
       command("reorder_story_days", &sd::reorder_story_days, "ids"),
       command("list_scenes", &sc::list_scenes),
       command("get_scene", &sc::get_scene, "id"),
-      command("insert_scene_after", &sc::insert_scene_after, "afterId"),
+      command("insert_scene_after", &sc::insert_scene_after, "afterId", "input", "characterIds"),
       command("update_scene", &sc::update_scene, "input"),
       command("delete_scene", &sc::delete_scene, "id"),
       command("reorder_scenes", &sc::reorder_scenes, "ids"),

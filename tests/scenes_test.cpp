@@ -104,6 +104,53 @@ TEST_F(Scenes, FailedInsertRollsBackTheShift) {
   EXPECT_EQ(positions(), (std::vector<std::int64_t>{10, 20, 30}));
 }
 
+TEST_F(Scenes, InsertWithFieldsAndCharactersWritesThemWithTheScene) {
+  const auto ids = three_scenes();
+  exec("INSERT INTO character (id, character_name) VALUES (1, 'Ann'), (2, 'Ben')");
+  const Json input = {{"id", 999},  {"scene_number", "12A"}, {"position", 999}, {"title", "  Breakfast  "},
+                      {"int_ext", "INT"}, {"time_of_day", "DAY"}, {"episode", " E1 "}};
+  const Json scene =
+      ok("insert_scene_after", {{"afterId", ids[0]}, {"input", input}, {"characterIds", {2, 1, 2}}});
+  EXPECT_NE(scene["id"], 999);
+  EXPECT_EQ(scene["position"], 11);
+  EXPECT_EQ(scene["scene_number"], "12A");
+  EXPECT_EQ(scene["title"], "  Breakfast  ");
+  EXPECT_EQ(scene["int_ext"], "INT");
+  EXPECT_EQ(scene["time_of_day"], "DAY");
+  EXPECT_EQ(scene["episode"], "E1");  // the same writer as update_scene
+  EXPECT_TRUE(scene["synopsis"].is_null());
+  EXPECT_EQ(ok("get_scene", {{"id", scene["id"]}}), scene);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM scene_character WHERE scene_id = " + scene["id"].dump()), 2);
+  EXPECT_EQ(positions(), (std::vector<std::int64_t>{10, 11, 22, 32}));
+}
+
+TEST_F(Scenes, InsertWithARefusedFieldOrCharacterLeavesNoScene) {
+  const auto ids = three_scenes();
+  exec("INSERT INTO character (id, character_name) VALUES (1, 'Ann')");
+  struct Case {
+    const char* name;
+    Json args;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"value outside the enumeration",
+       {{"afterId", ids[0]}, {"input", {{"scene_number", "5"}, {"int_ext", "OUT"}}}},
+       "Database error: CHECK constraint failed: int_ext IN ('INT','EXT','INT/EXT')"},
+      {"unknown story day",
+       {{"afterId", nullptr}, {"input", {{"scene_number", "5"}, {"story_day_id", 999}}}},
+       "Database error: FOREIGN KEY constraint failed"},
+      {"unknown character",
+       {{"afterId", ids[1]}, {"input", {{"scene_number", "5"}}}, {"characterIds", {1, 999}}},
+       "Database error: FOREIGN KEY constraint failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(err("insert_scene_after", c.args), c.error);
+    EXPECT_EQ(positions(), (std::vector<std::int64_t>{10, 20, 30}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM scene_character"), 0);
+  }
+}
+
 TEST_F(Scenes, UpdateStoresEveryEditableFieldAndKeepsPositionAndCreation) {
   const Json created = ok("insert_scene_after");
   ok("upsert_story_day", {{"input", {{"day_number", 1}}}});

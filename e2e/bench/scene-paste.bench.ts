@@ -1,8 +1,8 @@
 // A block of 300 scenes pasted from a spreadsheet into the scene table of a new
 // project, as a costume department starts a breakdown: each row is saved as it
 // arrives (its location and detail found or made, a new scene inserted after
-// the one above, its fields written, its story day made once). Timed in the
-// page, from the paste to the answer of the last row's update_scene.
+// the one above with its fields, its story day made once). Timed in the page,
+// from the paste to the answer of the last row's insert_scene_after.
 //   cd e2e && BENCH_SKIP_BUILD=1 npx playwright test -c bench/playwright.config.ts scene-paste
 
 import fs from "node:fs/promises";
@@ -34,10 +34,10 @@ test("300 scenes pasted into the scene table", async ({ page, server, dialogs })
       `What happens in scene ${i + 1}.`,
       String(1 + Math.floor(i / 10)),
     ]);
-    const { saved } = await pasteToSaved(page, block, "update_scene", SCENES);
+    const { saved } = await pasteToSaved(page, block, "insert_scene_after", SCENES);
     await expect.poll(async () => (await server.invoke<unknown[]>("list_scenes")).length).toBe(SCENES);
     await report("scene-paste", [
-      { name: `${SCENES} pasted scenes saved (last update_scene answered)`, value: ms(saved) },
+      { name: `${SCENES} pasted scenes saved (last insert_scene_after answered)`, value: ms(saved) },
       { name: "per scene", value: ms(saved / SCENES), goal: "<= 32 ms" },
     ]);
     console.log(`${os.availableParallelism()} cores, load ${os.loadavg()[0].toFixed(1)}`);

@@ -1,6 +1,8 @@
 // Scenes of the breakdown. Positions are sparse: an insertion takes the slot after its anchor and
 // moves later scenes up by 2, so it never renumbers; only a full reorder writes 10, 20, 30, ...
 // Updates and deletions also prune automatically created locations that no scene uses any more.
+// A scene may be inserted with its fields and characters in the same transaction, so a page or
+// process that goes away between two requests never leaves an empty scene behind.
 #include "commands/scenes.h"
 
 #include <array>
@@ -29,6 +31,8 @@ constexpr const char* kUpdate =
     "UPDATE scene SET scene_number = ?1, story_day_id = ?2, title = ?3, synopsis = ?4, notes = ?5, "
     "location_id = ?6, location_detail_id = ?7, int_ext = ?8, time_of_day = ?9, weather = ?10, "
     "baseline_condition = ?11, page_count = ?12, shooting_date = ?13, episode = ?14 WHERE id = ?15";
+constexpr const char* kAddCharacter =
+    "INSERT INTO scene_character (scene_id, character_id) VALUES (?1, ?2) ON CONFLICT(scene_id, character_id) DO NOTHING";
 constexpr const char* kDelete = "DELETE FROM scene WHERE id = ?1";
 constexpr const char* kSetPosition = "UPDATE scene SET position = ?1 WHERE id = ?2";
 constexpr const char* kSetStoryDay = "UPDATE scene SET story_day_id = ?1 WHERE id = ?2";
@@ -51,6 +55,15 @@ OptText normalise_episode(const OptText& episode) {
   return trimmed;
 }
 
+// The one writer of a scene's editable fields; position and creation time are never written.
+Status write_fields(Connection& conn, Id id, const SceneInput& input) {
+  QY_TRY(conn.execute(kUpdate, input.scene_number, input.story_day_id, input.title, input.synopsis, input.notes,
+                      input.location_id, input.location_detail_id, input.int_ext, input.time_of_day, input.weather,
+                      input.baseline_condition, input.page_count, input.shooting_date,
+                      normalise_episode(input.episode), id));
+  return ok_status();
+}
+
 Status prune_auto_created_locations(Connection& conn) {
   for (const char* sql : kPruneAutoCreated) QY_TRY(conn.execute(sql));
   return ok_status();
@@ -70,7 +83,8 @@ Result<Scene> get_scene(Ctx& ctx, Id id) {
   return scene;
 }
 
-Result<Scene> insert_scene_after(Ctx& ctx, OptInt after_id) {
+Result<Scene> insert_scene_after(Ctx& ctx, OptInt after_id, std::optional<SceneInput> input,
+                                 std::optional<std::vector<Id>> character_ids) {
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   Connection& conn = guard.conn();
   QY_ASSIGN(Transaction tx, Transaction::begin(conn));
@@ -79,7 +93,13 @@ Result<Scene> insert_scene_after(Ctx& ctx, OptInt after_id) {
                                                 : conn.query_value<std::int64_t>(kLastPosition));
   QY_TRY(conn.execute(kShiftAfter, anchor));
   QY_TRY(conn.execute(kInsertEmpty, anchor + 1));
-  QY_ASSIGN(Scene scene, conn.query_one<Scene>(kSelectById, conn.last_insert_rowid()));
+  const Id id = conn.last_insert_rowid();
+  // A field or character the database refuses rolls back the scene itself: none is left half made.
+  if (input) QY_TRY(write_fields(conn, id, *input));
+  for (const Id character_id : character_ids.value_or(std::vector<Id>{})) {
+    QY_TRY(conn.execute(kAddCharacter, id, character_id));
+  }
+  QY_ASSIGN(Scene scene, conn.query_one<Scene>(kSelectById, id));
   QY_TRY(tx.commit());
   return scene;
 }
@@ -88,10 +108,7 @@ Result<Scene> update_scene(Ctx& ctx, SceneInput input) {
   if (!input.id) return AppError::message("Missing id");
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   Connection& conn = guard.conn();
-  QY_TRY(conn.execute(kUpdate, input.scene_number, input.story_day_id, input.title, input.synopsis, input.notes,
-                      input.location_id, input.location_detail_id, input.int_ext, input.time_of_day, input.weather,
-                      input.baseline_condition, input.page_count, input.shooting_date,
-                      normalise_episode(input.episode), *input.id));
+  QY_TRY(write_fields(conn, *input.id, input));
   // Read before pruning: the pruning never removes what this scene refers to.
   QY_ASSIGN(Scene scene, conn.query_one<Scene>(kSelectById, *input.id));
   QY_TRY(prune_auto_created_locations(conn));

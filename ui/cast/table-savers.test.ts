@@ -61,7 +61,9 @@ const scenes: Subject = {
         mend: (row) => t.type(row, sceneCol.storyDay, ""),
         holdCreate: () => backend.hold("insert_scene_after"),
         failNext: (step, error) =>
-          backend.failNext({ create: "insert_scene_after", write: "update_scene", delete: "delete_scene" }[step], error),
+          step === "write"
+            ? backend.failNextWrite(error)
+            : backend.failNext(step === "create" ? "insert_scene_after" : "delete_scene", error),
         stored: () => backend.ordered().map((scene) => scene.scene_number),
         reloads: () => t.stale.filter((stale) => stale.refetch).length,
         errors: () => normalise(t.errors()),

@@ -6,6 +6,7 @@
 
 import type {
   IntExt,
+  NewSceneInput,
   ResolvedSceneLocation,
   Scene,
   SceneInput,
@@ -145,6 +146,32 @@ export function applyRowEdit(scene: Scene, edit: RowEdit, resolved: ResolvedEdit
     input.location_id = resolved.location.location_id;
     input.location_detail_id = resolved.location.location_detail_id;
   }
+  return input;
+}
+
+const EMPTY_SCENE: Scene = {
+  id: 0,
+  scene_number: "",
+  story_day_id: null,
+  position: 0,
+  title: null,
+  synopsis: null,
+  notes: null,
+  location_id: null,
+  location_detail_id: null,
+  int_ext: null,
+  time_of_day: null,
+  weather: null,
+  baseline_condition: null,
+  page_count: null,
+  shooting_date: null,
+  episode: null,
+  created_at: "",
+};
+
+/** A new row's scene: its cells over an empty scene, to be inserted with them. */
+export function newSceneInput(edit: RowEdit, resolved: ResolvedEdit): NewSceneInput {
+  const { id: _id, position: _position, ...input } = applyRowEdit(EMPTY_SCENE, edit, resolved);
   return input;
 }
 

@@ -51,8 +51,10 @@ describe("saving a row", () => {
     await t.saver.saveRow(2);
     expect(backend.ordered().map((s) => s.scene_number)).toEqual(["1", "2", "2A", "3"]);
     expect(t.store.getRecordId(2)).toBe(backend.ordered()[2].id);
-    expect(backend.log.map((call) => call.split(" ")[0])).toEqual(["resolve_scene_location", "insert_scene_after", "update_scene"]);
+    // The scene is made with its fields by one command: no empty scene waits for a second one.
+    expect(backend.log.map((call) => call.split(" ")[0])).toEqual(["resolve_scene_location", "insert_scene_after"]);
     expect(backend.log[1]).toBe("insert_scene_after 2");
+    expect(backend.ordered()[2].location_id).toBe(backend.locations[0].id);
   });
 
   it("a new row above every saved row goes before the first scene", async () => {
@@ -114,17 +116,20 @@ describe("saving a row", () => {
     expect(t.stale.at(-1)).toEqual({ reads: ["storyDays"], refetch: true });
   });
 
-  it("a failed update keeps the new scene's id, so the next save updates it instead of inserting again", async () => {
+  it("a new row whose insertion fails leaves no scene and no id; the next save makes it once, whole", async () => {
     const backend = new FakeBackend([]);
     const t = table(backend, { rows: [cells({})] });
     t.type(0, sceneCol.sceneNum, "1");
-    backend.failNext("update_scene", "Database error: disk I/O error");
+    t.type(0, sceneCol.title, "Ferry");
+    backend.failNext("insert_scene_after", "Database error: disk I/O error");
     await t.saver.saveRow(0);
     expect(t.errors()).toEqual([[0, "Database error: disk I/O error"]]);
     expect(t.store.isDirty(0)).toBe(true);
+    expect(t.store.getRecordId(0)).toBe(null);
+    expect(backend.scenes).toEqual([]);
     await t.saver.saveRow(0);
-    expect(backend.log.filter((call) => call.startsWith("insert"))).toHaveLength(1);
-    expect(backend.scenes[0].scene_number).toBe("1");
+    expect(backend.scenes).toMatchObject([{ scene_number: "1", title: "Ferry" }]);
+    expect(backend.log.filter((call) => call.startsWith("update"))).toEqual([]);
     expect(t.errors()).toEqual([]);
   });
 });
@@ -284,7 +289,13 @@ describe("a row's characters", () => {
     t.type(0, sceneCol.sceneNum, "1");
     await t.saver.saveRow(0);
     expect(backend.characters(backend.scenes[0].id)).toEqual([10, 11]);
+    // In the insertion itself, so the scene is never stored without them.
+    expect(backend.log).toEqual(["insert_scene_after null"]);
     expect(t.stale.at(-1)).toEqual({ reads: ["projectOverview"], refetch: true });
+
+    backend.log = [];
+    await t.saver.persistCharIds(0);
+    expect(backend.log).toEqual([]);
   });
 });
 

@@ -13,7 +13,7 @@ import type { SaveQueue } from "../grid/save-queue";
 import { createTableSaver, type RowCheck, type SaveErrorLine, type TableWriter } from "../grid/table-saver";
 import type { GridRowStore } from "../grid/grid-rows";
 import { sameIds } from "../grid/unsaved-rows";
-import type { ResolvedSceneLocation, Scene, SceneInput, StoryDay, StoryDayInput } from "../shell/api/types";
+import type { NewScene, ResolvedSceneLocation, Scene, SceneInput, StoryDay, StoryDayInput } from "../shell/api/types";
 import type { TableWrite } from "../shell/api/write-hooks";
 import {
   analyseRow,
@@ -23,6 +23,7 @@ import {
   dayMapFrom,
   ensureStoryDays,
   type LocationCache,
+  newSceneInput,
   type ResolvedEdit,
   resolveLocation,
   type RowEdit,
@@ -33,7 +34,7 @@ import {
 import { sceneCol } from "./scene-table-columns";
 
 export interface SceneSaveCalls {
-  insertSceneAfter(afterId: number | null): Promise<Scene>;
+  insertSceneAfter(afterId: number | null, scene: NewScene): Promise<Scene>;
   getScene(id: number): Promise<Scene>;
   updateScene(input: SceneInput): Promise<Scene>;
   deleteScene(id: number): Promise<unknown>;
@@ -123,10 +124,10 @@ export function createSceneSaver(deps: SceneSaverDeps) {
     return { after: null };
   };
 
-  const insertAt = async (anchor: Anchor): Promise<Scene> => {
-    if ("after" in anchor) return calls.insertSceneAfter(anchor.after);
+  const insertAt = async (anchor: Anchor, fields: NewScene): Promise<Scene> => {
+    if ("after" in anchor) return calls.insertSceneAfter(anchor.after, fields);
     // Nothing inserts before the first scene: append, then move it there.
-    const scene = await calls.insertSceneAfter(null);
+    const scene = await calls.insertSceneAfter(null, fields);
     const order = (await calls.listScenes()).map((s) => s.id).filter((id) => id !== scene.id);
     const at = order.indexOf(anchor.before);
     order.splice(at < 0 ? order.length : at, 0, scene.id);
@@ -185,17 +186,26 @@ export function createSceneSaver(deps: SceneSaverDeps) {
       if (analysis.kind !== "edit") throw new Error("a scene row is written only when it checks out");
       const { edit } = analysis;
       const { resolved, createdDays } = await resolveEdit(edit, mode === "all" ? wholeTableCache : null);
-      let scene: Scene;
+      const storedChars = row.recordId === null ? [] : (charMap.get(row.recordId) ?? []);
+      let sceneId: number;
       if (row.recordId === null) {
-        scene = await insertAt(anchorOf(store.rowIndex(row.rowKey)));
+        // One command makes the scene with its fields and characters: a page or process that goes
+        // away meanwhile leaves the row whole in the file or not there at all.
+        const characterIds = [...row.charIds];
+        const scene = await insertAt(anchorOf(store.rowIndex(row.rowKey)), {
+          input: newSceneInput(edit, resolved),
+          characterIds,
+        });
+        charMap.set(scene.id, characterIds);
         // Deleted meanwhile: the core deletes the scene nobody can see.
         if (!row.attach(scene.id)) return scene.id;
+        sceneId = scene.id;
       } else {
-        scene = await currentScene(row.recordId, mode === "row");
+        const scene = await currentScene(row.recordId, mode === "row");
+        await calls.updateScene(applyRowEdit(scene, edit, resolved));
+        sceneId = scene.id;
+        await syncCharacters(sceneId, row.charIds);
       }
-      await calls.updateScene(applyRowEdit(scene, edit, resolved));
-      const storedChars = charMap.get(scene.id) ?? [];
-      await syncCharacters(scene.id, row.charIds);
       if (mode === "row") {
         if (edit.location) row.owe("sceneLocation");
         if (createdDays > 0) row.owe("sceneStoryDay");
@@ -203,7 +213,7 @@ export function createSceneSaver(deps: SceneSaverDeps) {
         // The scene list is not read again now: the table is not rebuilt under the user's hands.
         await deps.markStale(["sceneRow"], false);
       }
-      return scene.id;
+      return sceneId;
     },
 
     async deleteRecord(sceneId) {

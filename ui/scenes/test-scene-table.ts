@@ -8,7 +8,7 @@ import { createSaveQueue } from "../grid/save-queue";
 import { errorKinds, FakeCommands, typing } from "../grid/test-table";
 import type { RestoredRow } from "../grid/unsaved-rows";
 import { queryKeys } from "../shell/api/query-keys";
-import type { ResolvedSceneLocation, Scene, SceneInput, StoryDay } from "../shell/api/types";
+import type { NewScene, ResolvedSceneLocation, Scene, SceneInput, StoryDay } from "../shell/api/types";
 import { tableWriteTable } from "../shell/api/write-hooks";
 import { sceneCol } from "./scene-table-columns";
 import { createSceneSaver, type SceneSaveCalls, type SceneWrite } from "./scene-table-saver";
@@ -25,6 +25,21 @@ export class FakeBackend extends FakeCommands implements SceneSaveCalls {
   locations: { id: number; name: string; details: { id: number; name: string }[] }[] = [];
   memberships = new Set<string>();
   private nextId = 1000;
+  private writeFailure: { error: unknown } | null = null;
+
+  /** The next write of a scene's fields fails: its update, or the insertion of a new scene with them. */
+  failNextWrite(error: unknown) {
+    this.writeFailure = { error };
+  }
+
+  protected override async enter(command: string, detail = "") {
+    await super.enter(command, detail);
+    if (this.writeFailure && (command === "update_scene" || command === "insert_scene_after")) {
+      const { error } = this.writeFailure;
+      this.writeFailure = null;
+      throw error;
+    }
+  }
 
   constructor(scenes: Partial<Scene>[] = [], days: StoryDay[] = []) {
     super();
@@ -36,12 +51,13 @@ export class FakeBackend extends FakeCommands implements SceneSaveCalls {
   characters = (sceneId: number) =>
     [...this.memberships].filter((m) => m.startsWith(`${sceneId}:`)).map((m) => Number(m.split(":")[1])).sort();
 
-  async insertSceneAfter(afterId: number | null) {
+  async insertSceneAfter(afterId: number | null, fields: NewScene = {}) {
     await this.enter("insert_scene_after", String(afterId));
     const anchor = afterId === null ? Math.max(0, ...this.scenes.map((s) => s.position)) : this.scene(afterId).position;
     for (const s of this.scenes) if (s.position > anchor) s.position += 2;
-    const scene = makeScene(this.nextId++, { scene_number: "", position: anchor + 1 });
+    const scene = makeScene(this.nextId++, { scene_number: "", position: anchor + 1, ...fields.input });
     this.scenes.push(scene);
+    for (const characterId of fields.characterIds ?? []) this.memberships.add(`${scene.id}:${characterId}`);
     return { ...scene };
   }
   async getScene(id: number) {

@@ -14,6 +14,7 @@ import type {
   CostumeInput,
   Location,
   LocationDetail,
+  NewScene,
   ProjectMeta,
   ProjectOverview,
   ProjectSettings,
@@ -92,8 +93,9 @@ export const listScenes = () => call<Scene[]>("list_scenes");
 
 export const getScene = (id: number) => call<Scene>("get_scene", { id });
 
-export const insertSceneAfter = (afterId?: number | null) =>
-  call<Scene>("insert_scene_after", { afterId });
+/** Without `scene` the new scene is empty; with it, its fields and characters are written with it. */
+export const insertSceneAfter = (afterId?: number | null, scene?: NewScene) =>
+  call<Scene>("insert_scene_after", { afterId, ...scene });
 
 export const updateScene = (input: SceneInput) => call<Scene>("update_scene", { input });
 

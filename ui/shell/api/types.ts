@@ -182,6 +182,15 @@ export interface SceneInput {
   episode?: string | null;
 }
 
+/** A new scene's editable fields, as `update_scene` writes them. */
+export type NewSceneInput = Omit<SceneInput, "id" | "position">;
+
+/** What a new scene is inserted with, in the insertion's one transaction. */
+export interface NewScene {
+  input?: NewSceneInput;
+  characterIds?: readonly number[];
+}
+
 export interface CharacterInput {
   id?: number | null;
   role_number?: string | null;
