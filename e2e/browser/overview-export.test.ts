@@ -158,7 +158,7 @@ test.describe("overview PDF export", () => {
     await exportTo(`${server.projectsDir}/./link`);
     const typed = `${server.projectsDir}/./link.pdf`;
     await expect(page.getByRole("status")).toHaveText(
-      `Export failed: Error: Failed to save PDF to ${typed}: Failed to write PDF: ${typed} is the open project; choose another file name`,
+      `Export failed: Failed to save PDF to ${typed}: Failed to write PDF: ${typed} is the open project; choose another file name`,
       { timeout: 120_000 },
     );
     expect((await fs.readFile(project)).subarray(0, 15).toString()).toBe("SQLite format 3");
