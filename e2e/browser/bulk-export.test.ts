@@ -394,7 +394,7 @@ test.describe("bulk export that does not get to write", () => {
       name: "a save into a missing folder shows why it failed",
       pick: ["anna", "ben"],
       folder: "missing",
-      status: (target) => new RegExp(`^Export failed: Error: Failed to save PDF to ${escape(target)}: Failed to write PDF: \\S`),
+      status: (target) => new RegExp(`^Export failed: Failed to save PDF to ${escape(target)}: Failed to write PDF: \\S`),
     },
     {
       name: "one PDF of characters without scenes says there is nothing to export",

@@ -166,7 +166,7 @@ test.describe("the tables as a user meets them", () => {
     await expect.poll(async () => (await principals(server)).map((c) => c.character_name)).toEqual(["Anna", "Ben", "Cleo", "Dan", "Eve"]);
   });
 
-  test("cells a spreadsheet quotes keep their line breaks and tabs; a pasted row is not split or shifted", async ({
+  test("cells a spreadsheet quotes keep their tabs, and a line break as a space; a pasted row is not split or shifted", async ({
     app,
     server,
     dialogs,
@@ -183,7 +183,7 @@ test.describe("the tables as a user meets them", () => {
     await expect
       .poll(async () => (await principals(server)).map((c) => [c.role_number, c.character_name, c.actor_name]))
       .toEqual([
-        ["1", "Anna\nthe elder", "Jo Beck"],
+        ["1", "Anna the elder", "Jo Beck"],
         ["2", "Ben\tjunior", null],
         ["3", 'Cleo "Kid"', "Max"],
       ]);

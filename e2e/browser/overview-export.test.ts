@@ -154,7 +154,7 @@ test.describe("overview PDF export", () => {
     await exportUntilEnd(
       page,
       () => exportTo(`${server.projectsDir}/./link`),
-      `Export failed: Error: Failed to save PDF to ${typed}: Failed to write PDF: ${typed} is the open project; choose another file name`,
+      `Export failed: Failed to save PDF to ${typed}: Failed to write PDF: ${typed} is the open project; choose another file name`,
     );
     expect((await fs.readFile(project)).subarray(0, 15).toString()).toBe("SQLite format 3");
     expect(await server.invoke("list_scenes")).toHaveLength(1);

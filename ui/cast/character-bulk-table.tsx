@@ -159,6 +159,7 @@ export function CharacterBulkTable({
         onBatchChange={onBatchChange}
         onAddRow={rows.addRow}
         onDeleteRow={table.onDeleteRow}
+        onPasteProblem={table.onPasteProblem}
         onRowBlur={autoSave ? ({ row }) => void saver.saveRow(row) : undefined}
         renderRowNumber={
           onNavigateToContinuity

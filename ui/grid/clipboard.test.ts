@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { blockPaste, fillDown, fillValue, type GridFrame, parseClipboardBlock, selectionText } from "./clipboard";
+import { blockPaste, fillDown, fillValue, parseClipboardBlock, pastedText, selectionText, type GridFrame } from "./clipboard";
 
 const rows = [
   ["1", "Anna", "", "Ann Actor"],
@@ -134,5 +134,26 @@ describe("filling", () => {
     expect(fillDown(frame(), { startRow: 1, startCol: 0, endRow: 1, endCol: 3 })).toEqual({ changes: [], custom: [] });
     const hidden = fillDown(frame({ navigable: [0] }), { startRow: 0, startCol: 0, endRow: 1, endCol: 1 });
     expect(hidden.changes).toEqual([{ row: 1, col: 0, value: "1" }]);
+  });
+});
+
+describe("pastedText", () => {
+  const carrying = (text: string) => ({ getData: (type: string) => (type === "text/plain" ? text : "") });
+  it.each([
+    ["text as it came", carrying("12\tA\n"), "12\tA\n"],
+    ["a blank is text to paste", carrying(" "), " "],
+    ["an empty clipboard, or one with only an image", carrying(""), { problem: "empty" }],
+    ["no clipboard data at all", null, { problem: "unreadable" }],
+    [
+      "a read the page is refused",
+      {
+        getData: () => {
+          throw new DOMException("Read permission denied.", "NotAllowedError");
+        },
+      },
+      { problem: "unreadable" },
+    ],
+  ])("%s", (_label, data, expected) => {
+    expect(pastedText(data)).toEqual(expected);
   });
 });

@@ -50,6 +50,25 @@ export function parseClipboardBlock(text: string): string[][] | null {
   return lines.map((values) => (isEmpty(values) ? Array<string>(width).fill("") : values.map((value) => value.trim())));
 }
 
+/** Why a paste brought nothing: the clipboard holds no text, or the page may not read it. */
+export type PasteProblem = "empty" | "unreadable";
+
+/**
+ * The plain text a paste event carries, or why there is none. A clipboard
+ * that holds nothing, or only what is not text (an image, files), is empty;
+ * one the page is not given (no data, or a read that is refused) is unreadable.
+ */
+export function pastedText(data: Pick<DataTransfer, "getData"> | null | undefined): string | { problem: PasteProblem } {
+  if (!data) return { problem: "unreadable" };
+  let text: string;
+  try {
+    text = data.getData("text/plain");
+  } catch {
+    return { problem: "unreadable" };
+  }
+  return text === "" ? { problem: "empty" } : text;
+}
+
 /** Whether copied HTML holds a table: what spreadsheets put beside their text. */
 export const hasSpreadsheetTable = (html: string) => /<table[\s>]/i.test(html);
 

@@ -5,6 +5,7 @@
 // the columns array.
 
 import type { ReactNode } from "react";
+import type { CellChange } from "./grid-rows";
 
 export interface GridCellArgs {
   /** Data index of the row. */
@@ -55,7 +56,28 @@ export interface GridColumn {
   suggest?(args: GridSuggestArgs): string | undefined;
   /** The cell's editor; without it the default one-line text cell. */
   renderCell?(args: GridCellArgs): ReactNode;
+  /** Its editor shows line breaks (a text area); any other text column holds one line. */
+  multiline?: boolean;
   custom?: GridCustomColumn;
+}
+
+/** A text as a one-line cell shows it: each line break (LF, CRLF or CR) a space. */
+export const oneLine = (text: string) => text.replace(/\r\n|\r|\n/g, " ");
+
+/**
+ * Changes as their columns can hold them: a one-line column takes a line break
+ * as a space, so that what is stored is what its cell shows (an input drops
+ * line breaks from what it shows, and would save the text run together once
+ * edited). Multi-line columns and columns that are not plain text take values
+ * as they come.
+ */
+export function fitToColumns(changes: readonly CellChange[], columns: readonly GridColumn[]): CellChange[] {
+  return changes.map((change) => {
+    const column = columns[change.col];
+    if (!column || column.multiline || column.custom) return change;
+    const value = oneLine(change.value);
+    return value === change.value ? change : { ...change, value };
+  });
 }
 
 export interface GridSort {

@@ -1,5 +1,6 @@
 import { memo, type MouseEvent } from "react";
 import { cn } from "../shell/lib/cn";
+import { oneLine } from "./grid-columns";
 import { useGrid, useRowForm } from "./grid-context";
 import { useLocalCellValue } from "./use-local-cell-value";
 
@@ -16,8 +17,10 @@ interface GridTextCellProps {
 export const GridTextCell = memo(function GridTextCell({ row, col, value, suggestion, collapsed }: GridTextCellProps) {
   const grid = useGrid();
   const form = useRowForm();
+  // An input cannot show a line break: a value stored with one (an older file)
+  // shows it as a space, and is saved so once left, rather than run together.
   const cell = useLocalCellValue(
-    value,
+    oneLine(value),
     row,
     (committed) => grid.commitTextCell(row, col, committed),
     (committed) => grid.commitQuietly(row, col, committed),

@@ -37,9 +37,11 @@ import {
   type GridFrame,
   hasSpreadsheetTable,
   parseClipboardBlock,
+  type PasteProblem,
+  pastedText,
   selectionText,
 } from "./clipboard";
-import type { GridColumn, GridSort } from "./grid-columns";
+import { fitToColumns, type GridColumn, type GridSort } from "./grid-columns";
 import { type ActiveEditor, type GridApi, GridContext, RowFormContext } from "./grid-context";
 import type { CellChange } from "./grid-rows";
 import { GridTextCell } from "./grid-text-cell";
@@ -85,6 +87,8 @@ export interface SpreadsheetGridProps {
   renderRowNumber?(args: { row: number }): ReactNode;
   /** Enables the delete gutter. */
   onDeleteRow?(args: { row: number }): void;
+  /** Every paste into a cell: why it brought nothing, or null when it brought text. */
+  onPasteProblem?(problem: PasteProblem | null): void;
   /** Data indexes in display order (the owner's sort and filter); a grid with one counts as sorted. */
   rowOrder?: readonly number[];
   sort?: GridSort | null;
@@ -388,9 +392,11 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       navigable: layoutRef.current.navigable,
       custom: layoutRef.current.custom,
     });
-    const emitBatch = (changes: CellChange[]) => {
-      if (changes.length === 0) return;
-      const { onBatchChange, onRowChange } = latest.current;
+    const emitBatch = (batch: CellChange[]) => {
+      if (batch.length === 0) return;
+      const { onBatchChange, onRowChange, columns } = latest.current;
+      // Pasted or filled: a one-line cell takes what it can show.
+      const changes = fitToColumns(batch, columns);
       if (onBatchChange) onBatchChange({ changes });
       else for (const change of changes) onRowChange(change);
     };
@@ -439,7 +445,11 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     const onPaste = (event: ClipboardEvent) => {
       const editor = insideTable();
       if (!editor || editor.dataset.row === undefined || editor.dataset.col === undefined) return;
-      const text = event.clipboardData?.getData("text/plain") ?? "";
+      const pasted = pastedText(event.clipboardData);
+      // A paste that brings nothing says why, rather than doing nothing.
+      latest.current.onPasteProblem?.(typeof pasted === "string" ? null : pasted.problem);
+      if (typeof pasted !== "string") return;
+      const text = pasted;
       // Lines of prose into a multi-line cell go into that cell, as typed; only
       // what a spreadsheet wrote (tabs, or a table beside the text) spreads over the cells.
       const fromSpreadsheet = text.includes("\t") || hasSpreadsheetTable(event.clipboardData?.getData("text/html") ?? "");

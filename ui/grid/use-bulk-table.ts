@@ -8,7 +8,10 @@
 // to hand over its value.
 
 import { useCallback, useLayoutEffect, useReducer, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import type { TextKey } from "../shell/i18n/en";
 import { useLatest, useStableCallback } from "../shell/lib/use-latest";
+import type { PasteProblem } from "./clipboard";
 import type { GridRowStore } from "./grid-rows";
 import {
   keepUnsavedRows,
@@ -61,7 +64,13 @@ export interface BulkTableOptions<P, S extends BulkSaver<P>> {
   onComplete?(): void;
 }
 
+const PASTE_PROBLEM_TEXT: Record<PasteProblem, TextKey> = {
+  empty: "bulk_paste_empty",
+  unreadable: "bulk_paste_unreadable",
+};
+
 export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOptions<P, S>) {
+  const { t } = useTranslation();
   const rows = useGridRows({
     numCols: options.numCols,
     minRows: options.minRows,
@@ -127,6 +136,9 @@ export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOption
     if (saved) latest.current.onComplete?.();
   };
 
+  // Why the last paste brought nothing; it goes with the next paste or edit.
+  const [pasteProblem, setPasteProblem] = useState<PasteProblem | null>(null);
+
   const [pendingDelete, setPendingDelete] = useState<PendingDelete | null>(null);
   // The closing question keeps its name while it fades out.
   const [shownName, setShownName] = useState("");
@@ -138,8 +150,15 @@ export function useBulkTable<P, S extends BulkSaver<P>>(options: BulkTableOption
     /** Every change of the rows calls this: what the table holds is to be saved again. */
     markEdited() {
       closedForGood.current = false;
+      setPasteProblem(null);
     },
-    errorLines: [...(options.earlierFailures ?? []), ...saver.errorLines().map(options.formatLine)],
+    /** The grid's word on each paste: a paste that brought nothing is said first in the error lines. */
+    onPasteProblem: setPasteProblem,
+    errorLines: [
+      ...(pasteProblem ? [t(PASTE_PROBLEM_TEXT[pasteProblem])] : []),
+      ...(options.earlierFailures ?? []),
+      ...saver.errorLines().map(options.formatLine),
+    ],
     saving,
     saveAll: () => void saveAll(),
     onDeleteRow({ row }: { row: number }) {

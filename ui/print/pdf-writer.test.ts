@@ -49,7 +49,7 @@ vi.mock("jspdf", () => {
   return { jsPDF: FakePdf };
 });
 
-const { MAX_PDF_BYTES, PdfTooLargeError, writePdf } = await import("./pdf-writer");
+const { exportFailureText, MAX_PDF_BYTES, PdfTooLargeError, writePdf } = await import("./pdf-writer");
 
 function container(sections: { width: number; height: number }[]) {
   return { querySelectorAll: () => sections } as unknown as HTMLElement;
@@ -104,5 +104,23 @@ describe("writePdf", () => {
     const stop = () => drawn++ >= 1;
     await expect(writePdf(container([page, page, page]), "/out/a.pdf", { shouldStop: stop })).resolves.toBe(false);
     expect(saved).toEqual([]);
+  });
+});
+
+describe("exportFailureText", () => {
+  const t = (key: string, options?: Record<string, unknown>) => `${key} ${JSON.stringify(options)}`;
+
+  it("gives a failed save's message once, without the error's class name", async () => {
+    saveFailure = "Failed to write PDF: No such file or directory";
+    const error = await writePdf(container([page]), "/missing/a.pdf").catch((failure: unknown) => failure);
+    expect(exportFailureText(error, t)).toBe("Failed to save PDF to /missing/a.pdf: Failed to write PDF: No such file or directory");
+  });
+
+  it.each([
+    ["a renderer's TypeError", new TypeError("Cannot read properties of null"), "Cannot read properties of null"],
+    ["a command's plain message", "No project open", "No project open"],
+    ["a PDF over the limit, in the interface's words", new PdfTooLargeError(100 * 1024 * 1024), 'bulk_export_pdf_too_large {"limit":100}'],
+  ])("%s", (_label, error, expected) => {
+    expect(exportFailureText(error, t)).toBe(expected);
   });
 });

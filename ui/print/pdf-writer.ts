@@ -9,6 +9,7 @@ import { errorMessage } from "../shell/api/errors";
 import { LIGHT_THEME_CSS } from "./light-theme";
 import { A4_LONG_SIDE_PX, PORTRAIT_WIDTH_PX } from "./page-model";
 import { decodeParameters, encodePage, type PageImage } from "./page-image";
+import type { Translate } from "./print-text";
 
 export const CAPTURE_SCALE = 2;
 
@@ -32,6 +33,16 @@ export class PdfTooLargeError extends Error {
     super(`The PDF would be larger than ${Math.round(limitBytes / (1024 * 1024))} MB`);
     this.name = "PdfTooLargeError";
   }
+}
+
+/**
+ * What an export says went wrong: the error's own message ("Failed to save PDF
+ * to …"), not its string form, which would put the class name "Error: " before it.
+ */
+export function exportFailureText(error: unknown, t: Translate): string {
+  return error instanceof PdfTooLargeError
+    ? t("bulk_export_pdf_too_large", { limit: Math.round(error.limitBytes / (1024 * 1024)) })
+    : errorMessage(error);
 }
 
 export interface PageSize {

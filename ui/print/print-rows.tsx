@@ -120,7 +120,7 @@ export function PrintSceneRow({ row, variant }: { row: SceneRow; variant: RowVar
     <tr className={pc("unbroken")}>
       <PrintSceneCell scene={scene} largeNumber={costume} locationLine={locationLine(scene, row.locationsById, row.detailsById)} />
       <td className={pc("td", costume ? "withCostume" : "withList")}>{coCharactersText(row.scene, row.characterId)}</td>
-      <td className={pc("td")}>{scene.synopsis ?? ""}</td>
+      <td className={pc("td", "lines")}>{scene.synopsis ?? ""}</td>
       <td className={pc("td", "notes", costume && "notesAccent")}>
         <NotesCellContent row={row} />
       </td>
@@ -297,7 +297,7 @@ export function OverviewPrintRow({ sw, locationsById, detailsById }: OverviewPri
   return (
     <tr className={pc("unbroken")}>
       <PrintSceneCell scene={sw.scene} includeEpisode locationLine={locationLine(sw.scene, locationsById, detailsById)} />
-      <td className={pc("td")}>{sw.scene.synopsis ?? ""}</td>
+      <td className={pc("td", "lines")}>{sw.scene.synopsis ?? ""}</td>
       <td className={pc("td")}>
         {principals !== "" && <div className={pc("overviewPrincipals")}>{principals}</div>}
         {others !== "" && <div className={pc("overviewOthers", principals !== "" && "overviewOthersBelow")}>{others}</div>}

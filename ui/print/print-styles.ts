@@ -80,6 +80,8 @@ export const printStyles = {
   withList: { color: "#333333" },
   withCostume: { fontSize: "8pt", color: "#444444" },
   notes: { whiteSpace: "pre-wrap" },
+  // A multi-line field (a synopsis, a costume's description) prints on the lines it was typed on.
+  lines: { whiteSpace: "pre-line" },
   boxCell: { padding: "4px 0", border: "none" },
   // At least the 7.5 cm of a photo; a longer description makes the box grow rather than be cut.
   costumeBox: { ...photoBox, ...unbrokenRule, height: "auto", minHeight: "7.5cm", alignItems: "stretch", justifyContent: "flex-start" },
@@ -94,8 +96,8 @@ export const printStyles = {
     overflowWrap: "anywhere",
   },
   costumeName: { fontSize: "10.5pt", fontWeight: 700 },
-  costumeDescription: { fontSize: "8.5pt", color: "#333333" },
-  costumeNotes: { fontSize: "8pt", color: "#666666", fontStyle: "italic" },
+  costumeDescription: { fontSize: "8.5pt", color: "#333333", whiteSpace: "pre-line" },
+  costumeNotes: { fontSize: "8pt", color: "#666666", fontStyle: "italic", whiteSpace: "pre-line" },
   costumeBoxPhoto: { flex: 1, display: "flex", alignItems: "center", justifyContent: "center" },
   photoPlaceholder: { color: "#bbbbbb", fontSize: "8.5pt" },
   overviewPrincipals: { fontWeight: 600 },

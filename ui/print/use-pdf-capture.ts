@@ -16,7 +16,7 @@ import {
 } from "./capture-reducer";
 import { joinPath, uniqueFileName } from "./file-names";
 import type { RowCuts } from "./row-parts";
-import { afterNextPaint, MAX_PDF_BYTES, PdfTooLargeError, writePdf } from "./pdf-writer";
+import { afterNextPaint, exportFailureText, MAX_PDF_BYTES, writePdf } from "./pdf-writer";
 
 export interface PdfCaptureOptions<P> {
   enabled: boolean;
@@ -47,10 +47,7 @@ export function usePdfCapture<P extends { totalPages: number }>(options: PdfCapt
   const fail = useCallback((error: unknown) => {
     const t = tRef.current;
     console.error("[usePdfCapture] PDF export failed:", error);
-    const text =
-      error instanceof PdfTooLargeError
-        ? t("bulk_export_pdf_too_large", { limit: Math.round(error.limitBytes / (1024 * 1024)) })
-        : String(error);
+    const text = exportFailureText(error, t);
     setStatus(t("bulk_export_pdf_failed", { error: text }));
     dispatch({ type: "ERROR", message: text });
   }, [tRef]);

@@ -370,6 +370,7 @@ export function SceneBulkTable({
       collapsed,
       suggest: ({ cells, above }) => sceneSuggestion(cells, above ?? undefined, col),
       renderCell: editors[model.kind],
+      multiline: model.kind === "synopsis",
       custom:
         model.kind === "charPicker"
           ? {
@@ -456,6 +457,7 @@ export function SceneBulkTable({
         onBatchChange={onBatchChange}
         onAddRow={rows.addRow}
         onDeleteRow={table.onDeleteRow}
+        onPasteProblem={table.onPasteProblem}
         minRows={minRows}
         onCellSelect={({ row, col }) => {
           if (!CHARACTER_COLUMNS.includes(col)) setStaging(null);

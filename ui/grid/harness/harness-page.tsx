@@ -79,6 +79,7 @@ function HarnessGrid() {
     hidden: HIDDEN.has(col),
     collapsed: collapsed.has(model.key),
     sortable: params.has("sortable"),
+    multiline: col === AREA_COL,
     suggest:
       col === 0
         ? ({ above }) => (above ? incrementTrailingNumber(above[0] ?? "") : undefined)

@@ -283,6 +283,8 @@ export const de: Record<TextKey, string> = {
   bulk_edit_list_view: "Listenansicht",
   bulk_edit_saving: "Speichern…",
   bulk_edit_table_label: "Tabelle",
+  bulk_paste_empty: "Nichts einzufügen: Die Zwischenablage enthält keinen Text.",
+  bulk_paste_unreadable: "Nichts eingefügt: Diese Seite darf die Zwischenablage nicht lesen.",
   bulk_edit_scenes_heading: "Szenen",
   bulk_edit_characters_heading: "Figuren",
 

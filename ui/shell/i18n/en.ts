@@ -283,6 +283,8 @@ export const en = {
   bulk_edit_list_view: "List View",
   bulk_edit_saving: "Saving…",
   bulk_edit_table_label: "Table",
+  bulk_paste_empty: "Nothing to paste: the clipboard holds no text.",
+  bulk_paste_unreadable: "Nothing pasted: this page may not read the clipboard.",
   bulk_edit_scenes_heading: "Scenes",
   bulk_edit_characters_heading: "Characters",
 
