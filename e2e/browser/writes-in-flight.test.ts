@@ -4,8 +4,10 @@
 
 import type { Page, Route } from "@playwright/test";
 import { assignmentsOf, openContinuityOf, openProduction, smallProduction } from "./cast-builders";
+import path from "node:path";
 import { expect, test } from "./fixtures";
-import { printCalls, stubPrint } from "./pdf-export";
+import { exportRecord, printCalls, recordExports, stubPrint } from "./pdf-export";
+import { openProduction as openScenes, showView } from "./scene-builders";
 
 type Recorded = Window & { commandLog: string[]; windowClosed?: boolean };
 
@@ -157,5 +159,53 @@ test.describe("several writes in flight", () => {
     const [{ layouts }] = await printCalls<{ layouts: string[] }>(page);
     // the two scenes that were given it, and no other
     expect(layouts.join(" ").match(/Raincoat/g)).toHaveLength(2);
+  });
+
+  // The locations and story days screens hold no edits of their own: only the writes in flight say
+  // that anything is pending.
+  test("a PDF export waits until every rename on its way is answered, and shows the new names", async ({
+    page,
+    server,
+    dialogs,
+  }) => {
+    await recordExports(page);
+    await recordCommands(page);
+    await openScenes(page, server, {
+      storyDays: [{ day_number: 1 }],
+      scenes: [
+        { scene_number: "1", location: "Harbour", day: 1, synopsis: "Anna arrives." },
+        { scene_number: "2", location: "Studio", day: 1, synopsis: "Ben waits." },
+      ],
+    });
+    const location = await holdCalls(page, "update_location", 1);
+    const day = await holdCalls(page, "upsert_story_day", 1);
+    await showView(page, "Locations");
+    await page.getByRole("region", { name: "Harbour", exact: true }).getByText("Harbour", { exact: true }).click();
+    await page.getByTestId("location-form").getByLabel("Location name").fill("Harbour North");
+    await page.getByTestId("location-form").getByLabel("Location name").press("Enter");
+    await location.arrived;
+    await showView(page, "Story Days");
+    await page.getByRole("button", { name: "Day 1", exact: true }).click();
+    await page.getByTestId("story-day-form").getByLabel("Title").fill("Arrival at dawn");
+    await page.getByTestId("story-day-form").getByRole("button", { name: "Save" }).click();
+    await day.arrived;
+
+    await showView(page, "Overview");
+    await expect(page.getByTestId("overview-scene")).toHaveCount(2);
+    dialogs.answerPrompt(path.join(server.projectsDir, "overview.pdf"));
+    const before = (await commandLog(page)).length;
+    await page.getByRole("button", { name: "Export PDF" }).click();
+    // Once the writes are answered, the export reads the overview afresh.
+    const exporting = async () => (await commandLog(page)).slice(before).includes("sent get_project_overview");
+    await pageDoneWhileHeld(page, 2);
+    expect(await exporting()).toBe(false);
+    await location.release(0);
+    await pageDoneWhileHeld(page, 1);
+    expect(await exporting()).toBe(false);
+    await day.release(0);
+    await expect.poll(async () => (await exportRecord(page)).pageSets.length).toBe(1);
+    const text = (await exportRecord(page)).pageSets.flat().map((p) => p.text).join("\n");
+    expect(text).toContain("Harbour North");
+    expect(text).toContain("Arrival at dawn");
   });
 });
