@@ -44,6 +44,16 @@ const Case kCases[] = {
     {"which then settles", "k1 k2 b3 A K A A A", {1, 2, 3}, false},
     {"a plain press before its double press is dropped on the way out", "k1 p2 b3 p4 d5 b6 K", {1, 2, 3, 5, 6}, false},
     {"more acknowledgements than events do not open a credit", "K K k1 b2", {1}, true},
+    // A page loaded while keys were on their way acknowledges keys the window never counted (the
+    // release of a key pressed before the load): the counts start again rather than stay open.
+    {"an extra key acknowledgement lets the next click go", "k1 K K b2", {1, 2}, false},
+    {"keys after the extra acknowledgement wait for the click before them", "k1 K K b2 k3", {1, 2}, true},
+    {"and follow it once the page has seen it", "k1 K K b2 k3 B", {1, 2, 3}, false},
+    {"a key after the extra acknowledgement is counted afresh", "k1 K K k2 b3", {1, 2}, true},
+    {"and the click after it goes once the page has seen that key", "k1 K K k2 b3 K", {1, 2, 3}, false},
+    {"an extra button acknowledgement lets the next key go", "b1 B B k2", {1, 2}, false},
+    {"a click after the extra acknowledgement is counted afresh", "b1 B B b2 k3", {1, 2}, true},
+    {"and the key after it goes once the page has seen that click", "b1 B B b2 k3 B", {1, 2, 3}, false},
     {"a close request waits for the keys typed before it", "k1 k2 c3 K", {1, 2}, true},
     {"and for the clicks", "b1 c2", {1}, true},
     {"and goes once the page has seen them all", "k1 b2 c3 K B", {1, 2, 3}, false},

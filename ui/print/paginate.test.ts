@@ -90,6 +90,22 @@ describe("paginateRows", () => {
     },
   );
 
+  // A row taller than a page is drawn in parts; its first part is not a line or two squeezed under
+  // rows that fill most of a page. Lines end every 10 px in these rows.
+  const LINES = Array.from({ length: 40 }, (_, k) => (k + 1) * 10);
+  it.each([
+    ["after rows that leave a sliver, the tall row begins on the next page", "S0 S0 S0", [70, 250, 10], 0, 1, [[0], ["1:0-90"], ["1:90-170"], ["1:170-250"], [2]]],
+    ["one pixel short of room for a real first part is a sliver", "S0 S0 S0", [41, 250, 10], 0, 1, [[0], ["1:0-90"], ["1:90-170"], ["1:170-250"], [2]]],
+    ["with room for a real first part, it begins on the page", "S0 S0 S0", [40, 250, 10], 0, 1, [[0, "1:0-50"], ["1:50-130"], ["1:130-210"], ["1:210-250", 2]]],
+    ["a header moves on with the tall row's first part when the two leave it a sliver", "S0 H1 S1", [30, 20, 250], 0, 2, [[0], [1, "2:0-70"], ["2:70-150"], ["2:150-230"], ["2:230-250"]]],
+    ["a header stays with a real first part under it", "S0 H1 S1", [20, 20, 250], 0, 2, [[0, 1, "2:0-50"], ["2:50-130"], ["2:130-210"], ["2:210-250"]]],
+    ["the reduced room of the first page counts: a sliver there moves on too", "S0 S0", [10, 250], 40, 1, [[0], ["1:0-90"], ["1:90-170"], ["1:170-250"]]],
+    ["an empty first page is not left empty, however little room its block leaves", "S0", [250], 60, 0, [["0:0-30"], ["0:30-110"], ["0:110-190"], ["0:190-250"]]],
+  ] as [string, string, number[], number, number, (number | string)[][]][])("%s", (_what, spec, heights, offset, tall, expected) => {
+    const pages = paginateRows(rows(spec), heights, 100, 1, offset, vi.fn(), new Map([[tall, LINES]]));
+    expect(pageIndexes(pages)).toEqual(expected);
+  });
+
   // What a part takes is what the page has room for: its slice, the continuation line, the cut edge.
   it("fills no page beyond its room when a row is in parts", () => {
     const cuts = new Map([[1, Array.from({ length: 60 }, (_, k) => 13 + k * 15)]]);

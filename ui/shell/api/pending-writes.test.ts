@@ -44,6 +44,21 @@ describe("settlePendingWrites", () => {
     offC();
   });
 
+  it("with several writes in flight, waits until the last of them is answered", async () => {
+    const inFlight = counter(3);
+    let settled = false;
+    const done = settlePendingWrites(inFlight).then(() => (settled = true));
+    for (const left of [2, 1]) {
+      inFlight.set(left);
+      // Everything the page would do next has run (set by the test, not a timer).
+      await new Promise((r) => setTimeout(r, 1));
+      expect(settled).toBe(false);
+    }
+    inFlight.set(0);
+    await done;
+    expect(settled).toBe(true);
+  });
+
   it("a flush that was unregistered is not run", async () => {
     let runs = 0;
     const off = registerFlush(async () => {

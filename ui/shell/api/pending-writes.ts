@@ -69,7 +69,12 @@ export async function settlePendingWrites(inFlight: InFlight): Promise<{ unsaved
   let unsaved = 0;
   for (;;) {
     const fresh = [...holders].filter((holder) => !flushed.has(holder));
-    if (fresh.length === 0) return { unsaved };
+    if (fresh.length === 0) {
+      // Writes that no holder answers for (a form's save, a rename) are waited for as well.
+      await whenIdle(inFlight);
+      if ([...holders].every((holder) => flushed.has(holder))) return { unsaved };
+      continue;
+    }
     for (const holder of fresh) flushed.add(holder);
     const results = await Promise.allSettled(fresh.map(({ flush }) => flush()));
     await whenIdle(inFlight);
