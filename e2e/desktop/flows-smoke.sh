@@ -108,6 +108,32 @@ fi
 close_window
 stopped
 
+# 2a. The principals step's table stays where it was shown when its first row fills in (its count
+#     appears in the header): a click aimed at the second row, made right after typing the first,
+#     lands in the second row.
+steady=$projects/"Steady Show.db"
+start_at_start_screen "$app"
+if new_project "Steady Show" && choose_quick_import && wait_look principals-step 0 0 800 180; then
+  click 120 162  # the first row's "Role #"
+  type_cells 1 Anna ""  # the Tab after the name commits it: the count appears
+  click 120 195  # the second row's "Role #", where it stood when the step was shown
+  type_cells 2 Ben
+  click "${continue_button[@]}"
+  has_steady() { [[ $(characters "$steady") == "1|Anna||principal|1;2|Ben||principal|1;" ]]; }
+  if wait_for "$timeout_s" has_steady; then
+    pass "the principals step's table stays put when its first row fills in: the click aimed at the second row lands there"
+  else
+    shot flows-steady-principals
+    fail "a click aimed at the second row after the first was typed lands in the second row" \
+      "characters: $(characters "$steady"), screen: $artifacts/flows-steady-principals.png"
+  fi
+else
+  shot flows-steady root
+  fail "a new project opens the setup wizard and \"Quick Import\" starts it" "folder: $(folder_listing), screen: $artifacts/flows-steady.png"
+fi
+close_window
+stopped
+
 # 2b. A note typed into the continuity screen and printed the moment typing stops: the click goes
 #     straight from the notes cell to "Continuity List" (in WebKit a button takes no focus, so the
 #     cell is never left), and the printed list holds the note. Ben (role 90, listed after Anna)
