@@ -5,6 +5,8 @@
 #     the row is in the project file;
 #   - a new project through the wizard's "Quick Import": a principal, an extra and a scene typed
 #     into its three steps are in the file, and "Finish" opens the project;
+#   - the principals step of "Quick Import" at 800 x 600: the table does not move when its first
+#     row fills in, so a click aimed at the second row right after typing the first lands there;
 #   - an actor note typed into the continuity screen and printed at once, with no click between:
 #     the printed list holds the note;
 #   - a character's continuity list printed through GTK's print dialog to a PDF file, the dialog
