@@ -5,6 +5,8 @@
 #     the row is in the project file;
 #   - a new project through the wizard's "Quick Import": a principal, an extra and a scene typed
 #     into its three steps are in the file, and "Finish" opens the project;
+#   - the principals step of "Quick Import" at 800 x 600: the table does not move when its first
+#     row fills in, so a click aimed at the second row right after typing the first lands there;
 #   - an actor note typed into the continuity screen and printed at once, with no click between:
 #     the printed list holds the note;
 #   - a character's continuity list printed through GTK's print dialog to a PDF file, the dialog
@@ -104,6 +106,32 @@ if new_project "Import Show" && choose_quick_import && wait_look principals-step
 else
   shot flows-quick-import root
   fail "a new project opens the setup wizard and \"Quick Import\" starts it" "folder: $(folder_listing), screen: $artifacts/flows-quick-import.png"
+fi
+close_window
+stopped
+
+# 2a. The principals step's table stays where it was shown when its first row fills in (its count
+#     appears in the header): a click aimed at the second row, made right after typing the first,
+#     lands in the second row.
+steady=$projects/"Steady Show.db"
+start_at_start_screen "$app"
+if new_project "Steady Show" && choose_quick_import && wait_look principals-step 0 0 800 180; then
+  click 120 162  # the first row's "Role #"
+  type_cells 1 Anna ""  # the Tab after the name commits it: the count appears
+  click 120 195  # the second row's "Role #", where it stood when the step was shown
+  type_cells 2 Ben
+  click "${continue_button[@]}"
+  has_steady() { [[ $(characters "$steady") == "1|Anna||principal|1;2|Ben||principal|1;" ]]; }
+  if wait_for "$timeout_s" has_steady; then
+    pass "the principals step's table stays put when its first row fills in: the click aimed at the second row lands there"
+  else
+    shot flows-steady-principals
+    fail "a click aimed at the second row after the first was typed lands in the second row" \
+      "characters: $(characters "$steady"), screen: $artifacts/flows-steady-principals.png"
+  fi
+else
+  shot flows-steady root
+  fail "a new project opens the setup wizard and \"Quick Import\" starts it" "folder: $(folder_listing), screen: $artifacts/flows-steady.png"
 fi
 close_window
 stopped

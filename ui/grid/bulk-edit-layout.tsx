@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "../shell/kit/button";
+import { cn } from "../shell/lib/cn";
 
 interface BulkEditLayoutProps {
   title?: string;
@@ -15,6 +16,9 @@ interface BulkEditLayoutProps {
   errors?: readonly string[];
   children: ReactNode;
 }
+
+/** The count the header keeps room for. */
+const COUNT_ROOM = 8888;
 
 /** The frame of a bulk table: a header bar when there is something to show in it, the errors, the grid. */
 export function BulkEditLayout({
@@ -31,6 +35,20 @@ export function BulkEditLayout({
 }: BulkEditLayoutProps) {
   const { t } = useTranslation();
   const showHeader = !!title || !!onBack || !!actionLabel;
+  // Beside a heading the count hangs below the buttons and takes no room: the
+  // subtitle keeps its lines, and the table does not move under the pointer
+  // when the first row is filled. Without one, it sits beside the buttons.
+  const hangCount = !!title || !!subtitle;
+  const count = filledCount !== 0 && (
+    <span
+      className={cn(
+        "text-sm whitespace-nowrap text-muted-foreground tabular-nums",
+        hangCount && "absolute top-full right-0 mt-1",
+      )}
+    >
+      {t("setup_entered", { count: filledCount })}
+    </span>
+  );
   return (
     <div className="flex h-full min-h-0 flex-col" data-slot="bulk-edit-layout">
       {showHeader && (
@@ -39,21 +57,28 @@ export function BulkEditLayout({
             {title && <h1 className="font-heading text-xl font-semibold tracking-tight">{title}</h1>}
             {subtitle && <p className="mt-1 text-sm text-muted-foreground">{subtitle}</p>}
           </div>
-          <div className="flex shrink-0 items-center gap-2">
-            {filledCount !== 0 && (
-              <span className="text-sm text-muted-foreground tabular-nums">
-                {t("setup_entered", { count: filledCount })}
-              </span>
-            )}
-            {onBack && (
-              <Button variant="outline" onClick={onBack} disabled={isSaving}>
-                {backLabel ?? t("bulk_edit_list_view")}
-              </Button>
-            )}
-            {actionLabel && onSave && (
-              <Button onClick={onSave} disabled={isSaving}>
-                {isSaving ? t("setup_saving") : actionLabel}
-              </Button>
+          <div className="relative flex shrink-0 flex-col items-end">
+            <div className="flex items-center gap-2">
+              {!hangCount && count}
+              {onBack && (
+                <Button variant="outline" onClick={onBack} disabled={isSaving}>
+                  {backLabel ?? t("bulk_edit_list_view")}
+                </Button>
+              )}
+              {actionLabel && onSave && (
+                <Button onClick={onSave} disabled={isSaving}>
+                  {isSaving ? t("setup_saving") : actionLabel}
+                </Button>
+              )}
+            </div>
+            {hangCount && (
+              <>
+                {/* As wide as a four-digit count from the start, so the subtitle's lines never change. */}
+                <span aria-hidden className="invisible h-0 overflow-hidden text-sm whitespace-nowrap tabular-nums">
+                  {t("setup_entered", { count: COUNT_ROOM })}
+                </span>
+                {count}
+              </>
             )}
           </div>
         </div>

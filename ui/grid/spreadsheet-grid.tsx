@@ -222,6 +222,9 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
   const headerRowRef = useRef<HTMLTableRowElement>(null);
   const gutterRef = useRef<HTMLDivElement>(null);
   const dragging = useRef(false);
+  // Where the caret was after the last key typed while the button was held: a
+  // drag would otherwise select those letters, and the next key replace them.
+  const caretTypedInPress = useRef<number | null>(null);
   const shiftPress = useRef(false);
   const activeEditor = useRef<ActiveEditor | null>(null);
   const pendingFocus = useRef<{ row: number; col: number } | null>(null);
@@ -401,7 +404,19 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       else for (const change of changes) onRowChange(change);
     };
 
+    const typingEditor = () => {
+      const editor = insideTable();
+      return editor instanceof HTMLInputElement || editor instanceof HTMLTextAreaElement ? editor : null;
+    };
+    const keepTypedCaret = () => {
+      const editor = typingEditor();
+      const caret = caretTypedInPress.current;
+      if (editor && caret !== null) editor.setSelectionRange(caret, caret);
+    };
+
     const onKeyDown = (event: KeyboardEvent) => {
+      // A key typed while the button is held goes where the typing was, not over what the drag selected.
+      if (dragging.current) keepTypedCaret();
       if (!insideTable()) return;
       const shortcut = gridShortcut(event);
       if (!shortcut) return;
@@ -470,17 +485,25 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
       emitBatch(changes);
     };
 
+    const onInput = () => {
+      if (dragging.current) caretTypedInPress.current = typingEditor()?.selectionEnd ?? null;
+    };
+
     const endDrag = () => {
+      if (dragging.current) keepTypedCaret();
+      caretTypedInPress.current = null;
       dragging.current = false;
       shiftPress.current = false;
     };
 
     window.addEventListener("keydown", onKeyDown);
     window.addEventListener("paste", onPaste);
+    window.addEventListener("input", onInput);
     window.addEventListener("mouseup", endDrag);
     return () => {
       window.removeEventListener("keydown", onKeyDown);
       window.removeEventListener("paste", onPaste);
+      window.removeEventListener("input", onInput);
       window.removeEventListener("mouseup", endDrag);
     };
     // Everything is read through refs, so the listeners are set once.
@@ -542,6 +565,7 @@ export function SpreadsheetGrid(props: SpreadsheetGridProps) {
     }
     if (!(target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement)) event.preventDefault();
     dragging.current = true;
+    caretTypedInPress.current = null;
     setSelection(cellSelection(cell.display, cell.col));
     latest.current.onCellSelect?.({ row: order.dataRowAt(cell.display), col: cell.col });
   };

@@ -9,11 +9,23 @@ import { texts } from "../i18n";
 import { type CloseCalls, mayClose } from "./lifecycle";
 import { closingForGood, type InFlight, settlePendingWrites, startLeaving } from "../api/pending-writes";
 
+// Screens whose tables save only when asked (the setup wizard's steps): rows
+// they hold were never tried, so the question must not say saving failed.
+let savedOnRequest = 0;
+
+/** Marks such a screen as shown until the returned function is called. */
+export function rowsSavedOnRequest(): () => void {
+  savedOnRequest++;
+  return () => {
+    savedOnRequest--;
+  };
+}
+
 /** The question before rows that could not be saved are dropped; true to close anyway. */
 export function confirmUnsavedRows(count: number): Promise<boolean> {
   return shell().message({
     title: texts.t("unsaved_rows_title"),
-    message: texts.t("unsaved_rows_close", { count }),
+    message: texts.t(savedOnRequest > 0 ? "unsaved_rows_not_yet_close" : "unsaved_rows_close", { count }),
     kind: "warning",
     buttons: "ok_cancel",
   });

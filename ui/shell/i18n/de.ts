@@ -264,6 +264,8 @@ export const de: Record<TextKey, string> = {
   unsaved_rows_title: "Zeilen nicht gespeichert",
   unsaved_rows_close_one: "{{count}} Tabellenzeile konnte nicht gespeichert werden. Sie geht verloren, wenn Sie jetzt schließen. Trotzdem schließen?",
   unsaved_rows_close_other: "{{count}} Tabellenzeilen konnten nicht gespeichert werden. Sie gehen verloren, wenn Sie jetzt schließen. Trotzdem schließen?",
+  unsaved_rows_not_yet_close_one: "{{count}} Tabellenzeile ist noch nicht gespeichert. Sie geht verloren, wenn Sie jetzt schließen. Trotzdem schließen?",
+  unsaved_rows_not_yet_close_other: "{{count}} Tabellenzeilen sind noch nicht gespeichert. Sie gehen verloren, wenn Sie jetzt schließen. Trotzdem schließen?",
   setup_col_role: "Rolle #",
   setup_col_character_name: "Figurenname",
   setup_col_actor: "Darsteller",

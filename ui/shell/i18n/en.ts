@@ -264,6 +264,8 @@ export const en = {
   unsaved_rows_title: "Rows not saved",
   unsaved_rows_close_one: "{{count}} table row could not be saved. It is lost when you close now. Close anyway?",
   unsaved_rows_close_other: "{{count}} table rows could not be saved. They are lost when you close now. Close anyway?",
+  unsaved_rows_not_yet_close_one: "{{count}} table row is not saved yet. It is lost when you close now. Close anyway?",
+  unsaved_rows_not_yet_close_other: "{{count}} table rows are not saved yet. They are lost when you close now. Close anyway?",
   setup_col_role: "Role #",
   setup_col_character_name: "Character Name",
   setup_col_actor: "Actor",

@@ -37,6 +37,7 @@ export function Sidebar({ onClose }: { onClose: () => void }) {
   const projectTitle = meta.title;
   const [collapsed, setCollapsed] = useState(false);
   const { contentRef, width: expandedWidth } = useContentWidth(!collapsed);
+  const { scrollerRef, gutter } = useScrollbarGutter();
   const highlighted = navViewOf(activeView.view);
 
   const navButton = (view: NavView, text: TextKey, Icon: LucideIcon) => (
@@ -55,7 +56,7 @@ export function Sidebar({ onClose }: { onClose: () => void }) {
     // is measured from the content (it changes with the language).
     <aside
       className="relative z-10 h-full shrink-0 border-r bg-sidebar text-sidebar-foreground transition-[width] duration-200 ease-out print:hidden"
-      style={{ width: collapsed ? COLLAPSED_WIDTH : expandedWidth }}
+      style={{ width: collapsed ? COLLAPSED_WIDTH + gutter : expandedWidth }}
     >
       <button
         type="button"
@@ -68,14 +69,18 @@ export function Sidebar({ onClose }: { onClose: () => void }) {
       </button>
 
       <div className="h-full overflow-hidden">
-        <div ref={contentRef} className="flex h-full w-max flex-col px-2 py-3">
-          <nav className="flex flex-col gap-0.5 pt-8">
-            {NAV_ITEMS.map(({ view, text, icon }) => navButton(view, text, icon))}
-          </nav>
-          <div className="my-3 h-px bg-sidebar-border" />
-          {navButton("settings", "nav_settings", SettingsIcon)}
-          <div className="mt-auto">
+        <div ref={contentRef} className="flex h-full w-max flex-col py-3">
+          {/* Only the views scroll, when the window is too low for them (a large zoom): the
+              project's foot stays in reach. The padding keeps the focus rings inside the scroller. */}
+          <div ref={scrollerRef} className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto px-2 pb-1">
+            <nav className="flex flex-col gap-0.5 pt-8">
+              {NAV_ITEMS.map(({ view, text, icon }) => navButton(view, text, icon))}
+            </nav>
             <div className="my-3 h-px bg-sidebar-border" />
+            {navButton("settings", "nav_settings", SettingsIcon)}
+          </div>
+          <div className="shrink-0 px-2">
+            <div className="mb-3 h-px bg-sidebar-border" />
             {/* Zero width of its own and the full width of the column: a long title is cut, it never widens the sidebar. */}
             <div
               className={cn(
@@ -143,4 +148,24 @@ function useContentWidth(measuring: boolean) {
     return () => observer.disconnect();
   }, [measuring]);
   return { contentRef, width };
+}
+
+/**
+ * The width a scroll bar of the views takes (none while they fit, or where
+ * scroll bars overlay the content): the collapsed sidebar widens by it, so that
+ * its icons are not cut. Expanded, the measured content width includes it.
+ */
+function useScrollbarGutter() {
+  const scrollerRef = useRef<HTMLDivElement>(null);
+  const [gutter, setGutter] = useState(0);
+  useLayoutEffect(() => {
+    const element = scrollerRef.current;
+    if (!element) return;
+    const measure = () => setGutter(element.offsetWidth - element.clientWidth);
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  return { scrollerRef, gutter };
 }

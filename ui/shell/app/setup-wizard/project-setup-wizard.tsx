@@ -3,12 +3,13 @@
 // open; the wizard ends by opening the project view.
 
 import { FileTextIcon, UploadIcon } from "lucide-react";
-import { type ReactNode, useState } from "react";
+import { type ReactNode, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { SceneBulkTable } from "../../../scenes/scene-bulk-table";
 import type { AppSettings, ProjectMeta } from "../../api/types";
 import type { AppDispatch } from "../app-state";
 import { CharacterBulkTable } from "../../../cast/character-bulk-table";
+import { rowsSavedOnRequest } from "../close-guard";
 import { nextSetupStep, type SetupEvent, type SetupStep } from "./setup-steps";
 
 interface ProjectSetupWizardProps {
@@ -22,6 +23,8 @@ const STEP_ROWS = 20;
 export function ProjectSetupWizard({ meta, settings, dispatch }: ProjectSetupWizardProps) {
   const { t } = useTranslation();
   const [step, setStep] = useState<SetupStep>("mode-select");
+  // Nothing is saved before a step's button: closing asks about rows not saved yet.
+  useEffect(() => rowsSavedOnRequest(), []);
 
   const advance = (event: SetupEvent) => {
     const next = nextSetupStep(step, event);
