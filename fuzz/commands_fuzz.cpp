@@ -202,8 +202,9 @@ void check_state(Core& core) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Relative paths land in the scratch folder too. Not before the first input: libFuzzer reads its
-  // corpus and dictionary by the paths it was given.
+  // Relative paths land in the scratch folder too. Not before the first input, as libFuzzer reads
+  // its dictionary by the path it was given; the corpus folders it reads while it runs must be
+  // given as absolute paths (fuzz/run does).
   static const bool moved = ::chdir(scratch().root.c_str()) == 0;
   if (!moved) std::abort();
   reset_scratch();
