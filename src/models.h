@@ -19,6 +19,10 @@ using Id = std::int64_t;
 using OptText = std::optional<std::string>;
 using OptInt = std::optional<std::int64_t>;
 
+// The largest sort position the commands store or hand out: the largest integer that a JSON number
+// keeps exactly in the interface, so a position always reads back as it was written.
+constexpr std::int64_t kMaxSortPosition = (std::int64_t{1} << 53) - 1;
+
 template <class R, class M>
 struct Field {
   const char* name;    // the JSON key

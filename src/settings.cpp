@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillory {
@@ -64,19 +65,40 @@ Result<AppSettings> parse_file_text(const std::string& text) {
   auto json = parse_json_unique_keys(text, error);
   AppSettings s;
   if (json) {
-    if (auto err = read_with_defaults(*json, s)) error = *err;
-    else return s;
+    if (auto err = read_with_defaults(*json, s)) {
+      error = *err;
+    } else {
+      // A factor edited by hand outside the range would scale the window past use.
+      if (s.ui_zoom) s.ui_zoom = std::clamp(*s.ui_zoom, kMinZoom, kMaxZoom);
+      return s;
+    }
   }
   return AppError::message("Failed to parse settings: " + error);
 }
 
 namespace {
 
-// The whole file as bytes, or the errno of the failure. A folder opens but fails its first read
+// Far more than any recent list takes; a larger file is not the application's.
+constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+
+// The whole file as bytes, or the reason it cannot be read. Only a regular file of a sane size
+// is read: a FIFO would block the command thread until someone writes to it, and a device such as
+// /dev/zero never ends. The path may lead there through a link, so the descriptor itself is
+// examined, opened without waiting for a FIFO's writer. A folder opens but fails its first read
 // (EISDIR), so it is reported rather than read as an empty file.
-int read_whole_file(const std::filesystem::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return os_error_text(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return os_error_text(err);
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return "not a regular file";
+  }
   int err = 0;
   char buffer[1 << 14];
   for (;;) {
@@ -87,10 +109,16 @@ int read_whole_file(const std::filesystem::path& path, std::string& out) {
       break;
     }
     if (n == 0) break;
+    // Counted as it is read, as the file may still grow after fstat.
+    if (out.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+      err = EFBIG;
+      break;
+    }
     out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return err;
+  if (err) return os_error_text(err);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -101,9 +129,7 @@ Result<AppSettings> load(const AppHandle& app) {
   (void)std::filesystem::status(path, ec);
   if (ec) return AppSettings{};
   std::string text;
-  if (const int err = read_whole_file(path, text)) {
-    return AppError::message("Failed to read settings: " + os_error_text(err));
-  }
+  if (auto failure = read_whole_file(path, text)) return AppError::message("Failed to read settings: " + *failure);
   if (!is_valid_utf8(text)) return AppError::message("Failed to read settings: stream did not contain valid UTF-8");
   return parse_file_text(text);
 }

@@ -1,5 +1,6 @@
 // Character commands through the dispatcher: cast order, sparse positions, upsert rules, scene
 // memberships with actor notes, and what deleting a character takes with it.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,44 @@ TEST_F(CharactersTest, UpdateKeepsThePositionUnlessOneIsGiven) {
   const Json extra = upsert(retyped);
   EXPECT_EQ(extra["character_type"], "extra");
   EXPECT_EQ(extra["sort_position"], 5) << "a change of type keeps the old position";
+}
+
+// Every position a command stores reads back, in the lists, the overview, a reopened file and the
+// interface's numbers: one past the range would be stored as a real number that no list can read.
+TEST_F(CharactersTest, SortPositionsStayWithinWhatReadsBack) {
+  constexpr std::int64_t kTop = (std::int64_t{1} << 53) - 1;
+  const Id lead = add("Lead");
+  const Json base = {{"id", lead}, {"character_name", "Lead"}, {"character_type", "principal"}};
+  const auto with_position = [&](Json position) {
+    Json input = base;
+    input["sort_position"] = std::move(position);
+    return Json{{"input", input}};
+  };
+  EXPECT_EQ(err("upsert_character", with_position(kTop + 1)),
+            Json({{"code", "sort_position_out_of_range"},
+                  {"message", "Sort position must be between -9007199254740991 and 9007199254740991"}}));
+  for (const std::int64_t refused : {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                                     -kTop - 1}) {
+    EXPECT_EQ(err("upsert_character", with_position(refused))["code"], "sort_position_out_of_range") << refused;
+  }
+  EXPECT_EQ(get(lead)["sort_position"], 10) << "a refused update changes nothing";
+  EXPECT_EQ(ok("upsert_character", with_position(-kTop))["sort_position"], -kTop);
+
+  EXPECT_EQ(ok("upsert_character", with_position(kTop))["sort_position"], kTop);
+  EXPECT_EQ(get(add("Second"))["sort_position"], kTop) << "the next position stops at the top of the range";
+  // A file whose positions were let past the range before still takes new characters.
+  ASSERT_TRUE(file().conn().execute("UPDATE character SET sort_position = 9223372036854775807 WHERE id = ?1", lead).ok());
+  const Id third = add("Third");
+  EXPECT_EQ(get(third)["sort_position"], kTop);
+  EXPECT_EQ(file().count("SELECT COUNT(*) FROM character WHERE typeof(sort_position) != 'integer'"), 0);
+
+  assign(file().scene("1", 1), third);
+  for (bool reopened : {false, true}) {
+    if (reopened) ok("open_project", {{"path", CoreTest::file("show.db")}});
+    for (const char* command : {"list_principals", "list_extras", "list_all_characters", "get_project_overview"}) {
+      EXPECT_EQ(call(command).kind, Reply::Kind::Ok) << command << (reopened ? " after reopening" : "");
+    }
+  }
 }
 
 TEST_F(CharactersTest, UpdateOverwritesEveryOtherField) {

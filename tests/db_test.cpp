@@ -1,6 +1,9 @@
 // db::open and its schema steps, the database slot and its poisoned lock.
 #include "test_support.h"
 
+#include <functional>
+#include <optional>
+
 #include <sqlite3.h>
 
 #include "db.h"
@@ -242,6 +245,61 @@ TEST(Transactions, RollBackUnlessCommitted) {
     ASSERT_TRUE(tx->commit().ok());
   }
   EXPECT_EQ(*conn.query_value<std::int64_t>("SELECT COUNT(*) FROM story_day"), 1);
+}
+
+// A COMMIT that fails leaves SQLite's transaction open; the guard rolls it back, so the connection
+// goes on without the failed change instead of holding every later write in that transaction.
+TEST(Transactions, AFailedCommitRollsBackAndTheConnectionGoesOn) {
+  TempDir dir;
+  const std::string path = dir.file("c.db");
+  Connection conn = open_ok(path);
+  Connection other = open_ok(path);
+  std::optional<Statement> reading;  // the other connection's open read, which holds its shared lock
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;  // runs inside the transaction, before the change
+    std::function<void()> release;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a foreign key violated at COMMIT",
+       [&] {
+         ASSERT_TRUE(conn.execute_script("PRAGMA defer_foreign_keys = ON").ok());
+         ASSERT_TRUE(conn.execute("INSERT INTO scene_character (scene_id, character_id) VALUES (404, 404)").ok());
+       },
+       [] {}, "Database error: FOREIGN KEY constraint failed"},
+      {"a reader on another connection that COMMIT cannot wait out",
+       [&] {
+         sqlite3_busy_timeout(conn.handle(), 0);
+         reading.emplace(std::move(other.prepare("SELECT id FROM story_day")).value());
+         ASSERT_TRUE(*reading->step());
+       },
+       [&] { reading.reset(); }, "Database error: database is locked"},
+  };
+  ASSERT_TRUE(conn.execute("INSERT INTO story_day (day_number) VALUES (1)").ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto tx = Transaction::begin(conn);
+      ASSERT_TRUE(tx.ok());
+      c.arrange();
+      ASSERT_TRUE(conn.execute("INSERT INTO story_day (day_number) VALUES (2)").ok());
+      const Status committed = tx->commit();
+      ASSERT_FALSE(committed.ok());
+      EXPECT_EQ(committed.error().display().rfind(c.error, 0), 0u) << committed.error().display();
+    }
+    c.release();
+    EXPECT_EQ(sqlite3_get_autocommit(conn.handle()), 1) << "no transaction is left open";
+    EXPECT_EQ(*conn.query_value<std::int64_t>("SELECT COUNT(*) FROM story_day WHERE day_number = 2"), 0);
+    EXPECT_EQ(*conn.query_value<std::int64_t>("SELECT COUNT(*) FROM scene_character"), 0);
+    {
+      auto tx = Transaction::begin(conn);
+      ASSERT_TRUE(tx.ok()) << tx.error().display();
+      ASSERT_TRUE(conn.execute("UPDATE story_day SET title = ?1", std::string(c.what)).ok());
+      ASSERT_TRUE(tx->commit().ok());
+    }
+    EXPECT_EQ(*other.query_value<std::string>("SELECT title FROM story_day"), c.what) << "the next change is saved";
+  }
 }
 
 TEST(Rows, ColumnOfUnexpectedTypeIsADatabaseError) {

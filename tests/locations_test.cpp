@@ -86,6 +86,23 @@ TEST_F(Locations, SortPositionsContinueTheMaximumByTen) {
   EXPECT_EQ(detail(second, "x")["sort_position"], 10);  // per location; the same name elsewhere is allowed
 }
 
+// A file whose positions reach the top of the integers (written by another tool or an older
+// version) still takes new rows, at positions the lists and the interface read back unchanged.
+TEST_F(Locations, NextPositionStaysInRangeAtTheTopOfTheIntegers) {
+  constexpr std::int64_t kTop = (std::int64_t{1} << 53) - 1;
+  exec("INSERT INTO location (id, name, sort_position) VALUES (1, 'Far', 9223372036854775807);"
+       "INSERT INTO location_detail (id, location_id, name, sort_position) VALUES (10, 1, 'Deep', 9223372036854775807)");
+  EXPECT_EQ(location("Studio")["sort_position"], kTop);
+  EXPECT_EQ(detail(1, "Kitchen")["sort_position"], kTop);
+  const Json resolved = resolve("Harbour", "Pier");
+  EXPECT_EQ(count("SELECT sort_position FROM location WHERE id = " + resolved["location_id"].dump()), kTop);
+  EXPECT_EQ(resolve("Far", "Cellar")["location_detail_id"].is_number(), true);
+  EXPECT_EQ(count("SELECT sort_position FROM location_detail WHERE name = 'Cellar'"), kTop);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM location WHERE typeof(sort_position) != 'integer'"), 0);
+  EXPECT_EQ(ok("list_locations").size(), 3u);
+  EXPECT_EQ(ok("list_all_location_details").size(), 4u);
+}
+
 TEST_F(Locations, ListOrderPutsMissingPositionsAt999999ThenLowerCasedName) {
   exec("INSERT INTO location (id, name, sort_position) VALUES "
        "(1, 'beta', NULL), (2, 'Alpha', NULL), (3, 'Late', 1000000), (4, 'Tie b', 999999), (5, 'early', 5), "

@@ -1,8 +1,14 @@
 // settings.json: defaults, the written and read forms, the recent list and the settings commands.
 #include "test_support.h"
 
+#include <atomic>
+#include <csignal>
 #include <functional>
+#include <optional>
+#include <thread>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +189,84 @@ TEST_F(Settings, AFolderAtTheFileNameIsAReadFailure) {
   }
   create_project();
   EXPECT_TRUE(std::filesystem::is_directory(settings_file()));
+}
+
+// Answers every reader of a FIFO with "{}" until it is destroyed, so that code which takes the FIFO
+// for a file reads settings and shows it, instead of hanging the test.
+class FifoWriter {
+ public:
+  explicit FifoWriter(std::string path) : path_(std::move(path)), thread_([this] { serve(); }) {}
+  ~FifoWriter() {
+    stop_ = true;
+    // A reader held open lets the writer's pending open return, whenever it comes.
+    const int release = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    thread_.join();
+    ::close(release);
+  }
+
+ private:
+  void serve() {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);  // a reader that left gives EPIPE, not a signal
+    while (!stop_) {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      if (!stop_) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, "{}", 2);
+      }
+      ::close(fd);
+    }
+  }
+
+  std::string path_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Only a regular file of a sane size is read: a FIFO would hold the command thread until someone
+// writes to it and a device never ends. Each is reported like any unreadable file and left alone.
+TEST_F(Settings, OnlyARegularFileOfASaneSizeIsRead) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", settings_file()); },
+       "Failed to read settings: not a regular file"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0); },
+       "Failed to read settings: not a regular file"},
+      {"a file of more than 16 MiB",
+       [&] { write_file(settings_file(), "{" + std::string(std::size_t{16} << 20, ' ') + "}"); },
+       "Failed to read settings: File too large (os error 27)"},
+  };
+  std::filesystem::create_directories(data_dir());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(settings_file());
+    c.arrange();
+    std::optional<FifoWriter> writer;
+    if (std::filesystem::is_fifo(settings_file())) writer.emplace(settings_file());
+    EXPECT_EQ(err("get_app_settings"), c.error);
+    EXPECT_EQ(err("set_ui_zoom", {{"zoom", 1.5}}), c.error);
+    const auto kind = std::filesystem::symlink_status(settings_file()).type();
+    create_project(std::string(c.what) + ".db");
+    EXPECT_EQ(std::filesystem::symlink_status(settings_file()).type(), kind) << "left as it was";
+  }
+}
+
+TEST_F(Settings, ZoomOutsideTheRangeInTheFileIsClamped) {
+  struct Case {
+    const char* zoom;
+    double read;
+  };
+  for (const Case& c : std::vector<Case>{{"7", 2.0}, {"0.01", 0.5}, {"-3", 0.5}, {"1.3", 1.3}, {"0", 0.5}}) {
+    write_settings(std::string(R"({"ui_zoom": )") + c.zoom + "}");
+    EXPECT_EQ(ok("get_app_settings")["ui_zoom"], c.read) << c.zoom;
+    EXPECT_EQ(ok("clear_last_opened")["ui_zoom"], c.read) << c.zoom << ": what is written back";
+  }
 }
 
 TEST_F(Settings, SaveFailuresAreReportedAndLeaveNothingBehind) {

@@ -46,11 +46,14 @@ constexpr const char* kUpdateCharacter =
     "UPDATE character SET role_number = ?1, character_name = ?2, actor_name = ?3, type = ?4, quantity = ?5, "
     "sort_position = COALESCE(?6, sort_position), notes = ?7 WHERE id = ?8";
 
-// The position is computed inside the INSERT, so the maximum and the new row are one step.
-constexpr const char* kInsertCharacter =
+// The position is computed inside the INSERT, so the maximum and the new row are one step. At the
+// top of the range the new character shares the largest position instead of leaving the integers,
+// which SQLite would store as a real number that no list could read back.
+const std::string kInsertCharacter =
     "INSERT INTO character (role_number, character_name, actor_name, type, quantity, sort_position, notes) "
     "VALUES (?1, ?2, ?3, ?4, ?5, "
-    "(SELECT COALESCE(MAX(sort_position), 0) + 10 FROM character WHERE type = ?4), ?6)";
+    "(SELECT MIN(COALESCE(MAX(sort_position), 0), " +
+    std::to_string(kMaxSortPosition - 10) + ") + 10 FROM character WHERE type = ?4), ?6)";
 
 constexpr const char* kDeleteCharacter = "DELETE FROM character WHERE id = ?1";
 
@@ -147,6 +150,11 @@ Result<JsonText<std::vector<Character>>> list_scene_characters(Ctx& ctx, Id scen
 }
 
 Result<Character> upsert_character(Ctx& ctx, CharacterInput input) {
+  if (input.sort_position && (*input.sort_position > kMaxSortPosition || *input.sort_position < -kMaxSortPosition)) {
+    return AppError::validation("sort_position_out_of_range", "Sort position must be between " +
+                                                                  std::to_string(-kMaxSortPosition) + " and " +
+                                                                  std::to_string(kMaxSortPosition));
+  }
   QY_ASSIGN(DbState::Guard guard, get_conn(ctx.db));
   Connection& conn = guard.conn();
   const std::int64_t quantity = input.quantity.value_or(1);

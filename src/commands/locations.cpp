@@ -26,7 +26,6 @@ constexpr const char* kCountLocationsNamed = "SELECT COUNT(*) FROM location WHER
 constexpr const char* kCountOtherLocationsNamed =
     "SELECT COUNT(*) FROM location WHERE LOWER(TRIM(name)) = LOWER(?1) AND id != ?2";
 constexpr const char* kFindLocationNamed = "SELECT id FROM location WHERE LOWER(TRIM(name)) = LOWER(?1)";
-constexpr const char* kNextLocationPosition = "SELECT COALESCE(MAX(sort_position), 0) FROM location";
 constexpr const char* kInsertLocation = "INSERT INTO location (name, sort_position, notes) VALUES (?1, ?2, ?3)";
 constexpr const char* kInsertAutoLocation =
     "INSERT INTO location (name, sort_position, auto_created) VALUES (?1, ?2, 1)";
@@ -40,8 +39,6 @@ constexpr const char* kCountOtherDetailsNamed =
     "SELECT COUNT(*) FROM location_detail WHERE location_id = ?1 AND LOWER(TRIM(name)) = LOWER(?2) AND id != ?3";
 constexpr const char* kFindDetailNamed =
     "SELECT id FROM location_detail WHERE location_id = ?1 AND LOWER(TRIM(name)) = LOWER(?2)";
-constexpr const char* kNextDetailPosition =
-    "SELECT COALESCE(MAX(sort_position), 0) FROM location_detail WHERE location_id = ?1";
 constexpr const char* kInsertDetail = "INSERT INTO location_detail (location_id, name, sort_position) VALUES (?1, ?2, ?3)";
 constexpr const char* kInsertAutoDetail =
     "INSERT INTO location_detail (location_id, name, sort_position, auto_created) VALUES (?1, ?2, ?3, 1)";
@@ -50,6 +47,14 @@ constexpr const char* kRenameDetail = "UPDATE location_detail SET name = ?1 WHER
 constexpr const char* kDeleteDetail = "DELETE FROM location_detail WHERE id = ?1";
 
 constexpr std::int64_t kSortStep = 10;
+
+// The position after the largest one, computed where the stored positions are read: a file whose
+// positions reach the top of the range gives the largest position again rather than a sum past it.
+const std::string kNextPosition =
+    "SELECT MIN(COALESCE(MAX(sort_position), 0), " + std::to_string(kMaxSortPosition - kSortStep) + ") + " +
+    std::to_string(kSortStep);
+const std::string kNextLocationPosition = kNextPosition + " FROM location";
+const std::string kNextDetailPosition = kNextPosition + " FROM location_detail WHERE location_id = ?1";
 
 // The trimmed name, or the refusal of a name that is blank.
 Result<std::string> checked_name(const std::string& name) {
@@ -97,8 +102,8 @@ Result<Location> create_location(Ctx& ctx, std::string name, OptText notes) {
   Connection& conn = guard.conn();
   QY_ASSIGN(const std::int64_t taken, conn.query_value<std::int64_t>(kCountLocationsNamed, trimmed));
   if (taken > 0) return location_exists(trimmed);
-  QY_ASSIGN(const std::int64_t last, conn.query_value<std::int64_t>(kNextLocationPosition));
-  QY_TRY(conn.execute(kInsertLocation, trimmed, last + kSortStep, notes));
+  QY_ASSIGN(const std::int64_t next, conn.query_value<std::int64_t>(kNextLocationPosition));
+  QY_TRY(conn.execute(kInsertLocation, trimmed, next, notes));
   return conn.query_one<Location>(kLocationById, conn.last_insert_rowid());
 }
 
@@ -135,8 +140,8 @@ Result<LocationDetail> create_location_detail(Ctx& ctx, Id location_id, std::str
   if (location_exists_count == 0) return AppError::not_found();
   QY_ASSIGN(const std::int64_t taken, conn.query_value<std::int64_t>(kCountDetailsNamed, location_id, trimmed));
   if (taken > 0) return detail_exists(trimmed);
-  QY_ASSIGN(const std::int64_t last, conn.query_value<std::int64_t>(kNextDetailPosition, location_id));
-  QY_TRY(conn.execute(kInsertDetail, location_id, trimmed, last + kSortStep));
+  QY_ASSIGN(const std::int64_t next, conn.query_value<std::int64_t>(kNextDetailPosition, location_id));
+  QY_TRY(conn.execute(kInsertDetail, location_id, trimmed, next));
   return conn.query_one<LocationDetail>(kDetailById, conn.last_insert_rowid());
 }
 
@@ -181,8 +186,8 @@ Result<ResolvedSceneLocation> resolve_scene_location(Ctx& ctx, std::string name,
   if (found) {
     resolved.location_id = *found;
   } else {
-    QY_ASSIGN(const std::int64_t last, conn.query_value<std::int64_t>(kNextLocationPosition));
-    QY_TRY(conn.execute(kInsertAutoLocation, trimmed, last + kSortStep));
+    QY_ASSIGN(const std::int64_t next, conn.query_value<std::int64_t>(kNextLocationPosition));
+    QY_TRY(conn.execute(kInsertAutoLocation, trimmed, next));
     resolved.location_id = conn.last_insert_rowid();
   }
 
@@ -191,8 +196,8 @@ Result<ResolvedSceneLocation> resolve_scene_location(Ctx& ctx, std::string name,
     if (found_detail) {
       resolved.location_detail_id = found_detail;
     } else {
-      QY_ASSIGN(const std::int64_t last, conn.query_value<std::int64_t>(kNextDetailPosition, resolved.location_id));
-      QY_TRY(conn.execute(kInsertAutoDetail, resolved.location_id, *detail, last + kSortStep));
+      QY_ASSIGN(const std::int64_t next, conn.query_value<std::int64_t>(kNextDetailPosition, resolved.location_id));
+      QY_TRY(conn.execute(kInsertAutoDetail, resolved.location_id, *detail, next));
       resolved.location_detail_id = conn.last_insert_rowid();
     }
   }
