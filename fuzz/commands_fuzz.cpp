@@ -1,12 +1,13 @@
 // A coverage-guided fuzz target of the command boundary (libFuzzer). One input is a sequence of
 // lines "<command> <JSON arguments>", each run through Core::invoke_text as a transport would.
-// Every path argument is mapped into a scratch folder, so the run never touches another file;
-// with QUILLORY_FUZZ_HAZARDS=1 a path argument "!<name>" may instead name one of the hazards in
-// kHazards (the open project and its companion files, the settings file, another program's
-// database, a FIFO, a link to /dev/full, URI spellings and a relative path).
+// Every path argument is mapped into a scratch folder, so the run never touches another file; a
+// path argument "!<name>" may instead name one of the hazards (the open project and its companion
+// files, the settings file, another program's database, a FIFO, a link to /dev/full, URI spellings
+// and a relative path), unless QUILLORY_FUZZ_HAZARDS=0.
 //
 // After every input: each reply is JSON and each error one of the error forms the interface
-// knows, and when a project is open its file passes the integrity check and every list answers.
+// knows, when a project is open its file passes the integrity check and every list answers, and
+// the other program's database, the FIFO and the link are as they were made.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -74,7 +75,7 @@ const Scratch& scratch() {
 bool hazards_on() {
   static const bool on = [] {
     const char* v = std::getenv("QUILLORY_FUZZ_HAZARDS");
-    return v && std::string_view(v) == "1";
+    return !(v && std::string_view(v) == "0");
   }();
   return on;
 }
@@ -199,6 +200,32 @@ void check_state(Core& core) {
   if (*integrity != "ok") fail("the project file is damaged", "PRAGMA integrity_check", *integrity);
 }
 
+// The files the commands must never touch are as they were made: the other program's database
+// with its two tables and their rows, the FIFO and the link to a device.
+void check_hazards_untouched() {
+  if (!hazards_on()) return;
+  const Scratch& s = scratch();
+  const std::string foreign = (s.root / "inventory.db").string();
+  sqlite3* db = nullptr;
+  std::string seen;
+  if (sqlite3_open_v2(foreign.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT (SELECT group_concat(name) FROM sqlite_master) || '|' || "
+        "(SELECT group_concat(tag || size) FROM costume) || '|' || (SELECT group_concat(body) FROM notes)";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(st, 0);
+      if (text) seen = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  if (seen != "costume,notes|coatM|keep me") fail("another program's database was changed", foreign, seen);
+  std::error_code ec;
+  if (!fs::is_fifo(s.root / "fifo", ec)) fail("the FIFO was replaced", (s.root / "fifo").string(), "");
+  if (fs::read_symlink(s.root / "full", ec) != "/dev/full") fail("the link to a device was replaced", "full", "");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -242,5 +269,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_reply(command, reply);
   }
   check_state(core);
+  check_hazards_untouched();
   return 0;
 }
