@@ -27,7 +27,7 @@ std::optional<struct stat> stat_of(const std::string& path) {
   return st;
 }
 
-bool same_file(const std::optional<struct stat>& a, const std::optional<struct stat>& b) {
+bool same_stat(const std::optional<struct stat>& a, const std::optional<struct stat>& b) {
   return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
 
@@ -50,7 +50,7 @@ std::optional<std::string> open_project_path(DbState& db) {
 }
 
 bool is_open_project(const std::optional<std::string>& project, const std::string& path) {
-  return project && (same_file(stat_of(path), stat_of(*project)) || normal(path) == normal(*project));
+  return project && (same_stat(stat_of(path), stat_of(*project)) || normal(path) == normal(*project));
 }
 
 // Whether `path` names a file SQLite keeps beside the open project: its name is the project's name
@@ -73,7 +73,7 @@ bool is_settings_file(Ctx& ctx, const std::string& path) {
   // The settings are written whole to this name first and then moved over the file.
   const std::string written_through = file + ".tmp";
   const std::string name = normal(path);
-  return same_file(stat_of(path), stat_of(file)) || name == normal(file) || name == normal(written_through);
+  return same_stat(stat_of(path), stat_of(file)) || name == normal(file) || name == normal(written_through);
 }
 
 // Whether a link on the way to `path` goes through /proc (such as /dev/stdout, /proc/self/fd/1),
@@ -142,6 +142,15 @@ std::optional<Refusal> check_spelling(const std::string& path) {
   if (path.find('\0') != std::string::npos) return Refusal::HasNul;
   if (!path.starts_with('/')) return Refusal::NotAbsolute;
   return std::nullopt;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.find('\0') != std::string::npos || b.find('\0') != std::string::npos) return false;
+  return same_stat(stat_of(a), stat_of(b));
+}
+
+void remove_companions(const std::string& path) {
+  for (std::string_view suffix : kCompanionSuffixes) ::unlink((path + std::string(suffix)).c_str());
 }
 
 std::string describe(Refusal refusal, const std::string& path) {
@@ -233,7 +242,7 @@ Result<FileBeside> FileBeside::create(const std::string& target) {
 FileBeside::~FileBeside() {
   if (path_.empty()) return;
   ::unlink(path_.c_str());
-  for (std::string_view suffix : kCompanionSuffixes) ::unlink((path_ + std::string(suffix)).c_str());
+  remove_companions(path_);
 }
 
 int FileBeside::move_to(const std::string& target, bool keep_target_mode) {

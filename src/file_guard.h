@@ -47,6 +47,14 @@ std::optional<Refusal> check_spelling(const std::string& path);
 // A missing file is not refused here: the caller reports it as not found.
 std::optional<Refusal> check_project_to_open(Ctx& ctx, const std::string& path);
 
+// Whether two paths lead to one file (device and inode), both existing.
+bool same_file(const std::string& a, const std::string& b);
+
+// Removes the files SQLite keeps beside the database named `path` (its journal, write-ahead log and
+// log index), so that SQLite never plays another file's journal or log onto a file that is
+// replaced or moved to that name.
+void remove_companions(const std::string& path);
+
 // The name a destination's new file takes its place under: the target of a symbolic link, so the
 // file the link points to is replaced and the link stays.
 std::string write_target(const std::string& path);

@@ -2,7 +2,6 @@
 // connection into the slot or takes it out.
 #include "commands/project_files.h"
 
-#include <array>
 #include <cerrno>
 #include <filesystem>
 
@@ -34,11 +33,6 @@ std::optional<struct stat> stat_of(const std::string& path) {
 
 // Whether the file metadata at `path` can be read (symbolic links followed).
 bool metadata_readable(const std::string& path) { return stat_of(path).has_value(); }
-
-bool same_file(const std::string& a, const std::string& b) {
-  const auto sa = stat_of(a), sb = stat_of(b);
-  return sa && sb && sa->st_dev == sb->st_dev && sa->st_ino == sb->st_ino;
-}
 
 // The file name stem for a title: characters that file systems refuse become "_", and trailing
 // dots and blanks go.
@@ -75,17 +69,6 @@ Status install_connection(DbState& db, Connection conn) {
   return ok_status();
 }
 
-// The files SQLite keeps beside a database: the rollback journal, which after a crash in the
-// middle of a write holds the pages that the torn write replaced, and a write-ahead log with its
-// index. Each belongs to the file of its name, whatever file stands there later.
-constexpr std::array<const char*, 3> kCompanionSuffixes = {"-journal", "-wal", "-shm"};
-
-// Removes the companion files of a database name whose file is being replaced or taken over, so
-// SQLite never plays another file's journal or log onto it.
-void remove_companions(const std::string& path) {
-  for (const char* suffix : kCompanionSuffixes) ::unlink((path + suffix).c_str());
-}
-
 // Lets SQLite finish what a crashed writer left before the file moves: the first read rolls a hot
 // journal back into the file, and closing the last connection folds a write-ahead log into it, so
 // the file alone holds exactly what was committed.
@@ -108,7 +91,7 @@ Status copy_project_file(const std::string& src, const std::string& dst, const s
   if (!S_ISREG(src_stat.st_mode)) {
     return copy_failed("the source path is neither a regular file nor a symlink to a regular file");
   }
-  if (same_file(src, dst)) return copy_failed("the source and the destination are the same file");
+  if (file_guard::same_file(src, dst)) return copy_failed("the source and the destination are the same file");
 
   const std::string target = file_guard::write_target(dst);
   auto beside = file_guard::FileBeside::create(target);
@@ -124,7 +107,7 @@ Status copy_project_file(const std::string& src, const std::string& dst, const s
   }
   // The copy takes the source's permissions, as a file copy would.
   if (::chmod(beside->path().c_str(), src_stat.st_mode & 07777) != 0) return copy_failed(os_error_text(errno));
-  remove_companions(target);
+  file_guard::remove_companions(target);
   if (const int err = beside->move_to(target, false)) return copy_failed(os_error_text(err));
   return ok_status();
 }
@@ -150,7 +133,7 @@ Result<ProjectMeta> create_project(Ctx& ctx, std::string path, std::string title
       QY_TRY(write_title(conn, title));
       QY_TRY(conn.execute(kWriteSchemaVersion));
     }
-    remove_companions(target);
+    file_guard::remove_companions(target);
     if (const int err = beside->move_to(target, false)) {
       return AppError::message("Cannot remove old file: " + os_error_text(err));
     }
@@ -217,7 +200,7 @@ Result<ProjectMeta> rename_project(Ctx& ctx, std::string path, std::string new_t
   QY_ASSIGN(DbState::Guard guard, ctx.db.lock());
   const bool was_open = guard.slot().has_value();
   const std::string was_open_path = was_open ? guard.conn().file_path() : std::string();
-  const bool renames_open_project = was_open && same_file(was_open_path, path);
+  const bool renames_open_project = was_open && file_guard::same_file(was_open_path, path);
   guard.slot().reset();
 
   // A rename that fails leaves open what was open, wherever its file now is.
@@ -235,7 +218,7 @@ Result<ProjectMeta> rename_project(Ctx& ctx, std::string path, std::string new_t
     if (!settled.ok()) return reopen_what_was_open(std::move(settled).error());
     // Nothing stands at the new name, so whatever SQLite kept beside that name is left over from
     // a file that has gone.
-    if (!metadata_readable(new_path)) remove_companions(new_path);
+    if (!metadata_readable(new_path)) file_guard::remove_companions(new_path);
     if (::rename(path.c_str(), new_path.c_str()) != 0) return reopen_what_was_open(rename_failed(os_error_text(errno)));
     moved = true;
   }
