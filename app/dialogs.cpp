@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "dialog_paths.h"
 #include "gobject_ptr.h"
@@ -32,6 +33,12 @@ struct PendingChooser {
   std::string title;
   std::vector<bridge::FileFilter> filters;
   Dialogs::PathDone done;
+  Dialogs::AnswerWatch watch;
+  // The page has its answer; the native dialog's own response, which follows, only ends this.
+  bool answered = false;
+  // Enter was pressed in the name field and the dialog has not decided yet; the source that gives
+  // up waiting for it.
+  guint deciding = 0;
 };
 
 // The extensions of the filter the user left selected; with none selected, those of the only filter.
@@ -79,8 +86,9 @@ void confirm_replace(GtkWindow* parent, const std::string& title, std::string pa
   shim::present_dialog(dialog);
 }
 
-void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
-  std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
+// Hands the page the chooser's answer, once.
+void answer_chooser(PendingChooser* pending, gint response) {
+  if (std::exchange(pending->answered, true)) return;
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
   std::string chosen = response == GTK_RESPONSE_ACCEPT ? shim::chooser_path(chooser) : std::string();
   if (chosen.empty()) {
@@ -97,7 +105,113 @@ void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
     chosen = std::move(completed);
   }
   pending->done(std::move(chosen));
+}
+
+// How long a dialog may take to check a name before keys typed meanwhile go to it after all (it
+// asks about replacing a file, shows an error, or took the Enter for something else).
+constexpr guint kDecidingMs = 1500;
+
+void decided(PendingChooser* pending, bool gone) {
+  if (pending->deciding == 0) return;
+  g_source_remove(std::exchange(pending->deciding, 0));
+  if (pending->watch.decided) pending->watch.decided(gone);
+}
+
+gboolean on_deciding_over(gpointer data) {
+  auto* pending = static_cast<PendingChooser*>(data);
+  pending->deciding = 0;
+  if (pending->watch.decided) pending->watch.decided(false);
+  return G_SOURCE_REMOVE;
+}
+
+void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
   // GObject holds its own reference while the signal is emitted, so dropping ours here is safe.
+  std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
+  answer_chooser(pending.get(), response);
+  decided(pending.get(), response == GTK_RESPONSE_ACCEPT);
+}
+
+// Where no portal shows the dialog, GTK shows a GtkFileChooserDialog of its own, and takes its time
+// to close it: Enter in the name field "presses" the Save button for a quarter of a second, with
+// the keyboard grabbed, before it answers; once the chooser has checked the name it presses the
+// button again, for another quarter. The dialog stays on screen for over half a second after the
+// user has answered it, and takes the keys typed meanwhile, which the user meant for the window.
+// So Enter in a field that would press the default button clicks it at once, and the answer goes
+// to the page, and the dialog off the screen, as soon as the chooser has accepted the name.
+
+// A list of completions open under the name field takes Enter itself.
+bool has_visible_popup(GtkWindow* dialog) {
+  GList* toplevels = gtk_window_list_toplevels();
+  bool found = false;
+  for (GList* l = toplevels; l != nullptr && !found; l = l->next) {
+    GtkWindow* window = GTK_WINDOW(l->data);
+    found = window != dialog && gtk_window_get_transient_for(window) == dialog &&
+            gtk_widget_get_visible(GTK_WIDGET(window));
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+gboolean on_fallback_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+  auto* pending = static_cast<PendingChooser*>(data);
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter) {
+    return FALSE;
+  }
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return FALSE;
+  GtkWindow* dialog = GTK_WINDOW(widget);
+  GtkWidget* focus = gtk_window_get_focus(dialog);
+  if (focus == nullptr || !GTK_IS_ENTRY(focus) || !gtk_entry_get_activates_default(GTK_ENTRY(focus))) return FALSE;
+  // The Save button may still be insensitive while the folder loads; the chooser itself checks
+  // the name when it gets the response.
+  GtkWidget* save = gtk_window_get_default_widget(dialog);
+  const gint response = save != nullptr ? gtk_dialog_get_response_for_widget(GTK_DIALOG(dialog), save) : GTK_RESPONSE_NONE;
+  if (response == GTK_RESPONSE_NONE || has_visible_popup(dialog)) return FALSE;
+  if (pending->deciding == 0 && !pending->answered) {
+    pending->deciding = g_timeout_add(kDecidingMs, on_deciding_over, pending);
+    if (pending->watch.deciding) pending->watch.deciding();
+  }
+  gtk_dialog_response(GTK_DIALOG(dialog), response);
+  return TRUE;
+}
+
+void on_fallback_accepted(GtkWidget* chooser_widget, gpointer data) {
+  auto* pending = static_cast<PendingChooser*>(data);
+  if (pending->answered) return;
+  gtk_widget_hide(gtk_widget_get_toplevel(chooser_widget));
+  answer_chooser(pending, GTK_RESPONSE_ACCEPT);
+  decided(pending, true);
+}
+
+void find_chooser_widget(GtkWidget* widget, gpointer found) {
+  auto* result = static_cast<GtkWidget**>(found);
+  if (*result != nullptr) return;
+  if (GTK_IS_FILE_CHOOSER_WIDGET(widget)) {
+    *result = widget;
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), find_chooser_widget, found);
+  }
+}
+
+// GTK's dialog behind the native one: a file chooser dialog that was not there before it was shown.
+GtkWidget* fallback_dialog(GList* before) {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = toplevels; l != nullptr && found == nullptr; l = l->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && g_list_find(before, l->data) == nullptr) found = GTK_WIDGET(l->data);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+// Connects the two shortcuts above; they live as long as the dialog, which the native dialog owns
+// and keeps until `pending` has gone.
+void speed_up_fallback(GtkWidget* dialog, PendingChooser* pending) {
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(on_fallback_key), pending);
+  GtkWidget* chooser_widget = nullptr;
+  find_chooser_widget(dialog, &chooser_widget);
+  if (chooser_widget != nullptr && g_signal_lookup("response-requested", G_OBJECT_TYPE(chooser_widget)) != 0) {
+    g_signal_connect(chooser_widget, "response-requested", G_CALLBACK(on_fallback_accepted), pending);
+  }
 }
 
 void add_filters(GtkFileChooser* chooser, const std::vector<bridge::FileFilter>& filters) {
@@ -115,10 +229,13 @@ void add_filters(GtkFileChooser* chooser, const std::vector<bridge::FileFilter>&
 
 void show_chooser(GtkWindow* parent, const std::string& title, GtkFileChooserAction action,
                   const std::vector<bridge::FileFilter>& filters, const std::optional<std::string>& default_path,
-                  Dialogs::PathDone done) {
+                  const Dialogs::AnswerWatch& watch, Dialogs::PathDone done) {
+  // GTK makes its own dialog (where no portal is used) together with the native one.
+  GList* before = gtk_window_list_toplevels();
   auto pending = std::make_unique<PendingChooser>(parent, action);
   pending->title = title;
   pending->filters = filters;
+  pending->watch = watch;
   pending->dialog = adopt(gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pending->dialog.get()), TRUE);
@@ -137,8 +254,11 @@ void show_chooser(GtkWindow* parent, const std::string& title, GtkFileChooserAct
 
   pending->done = std::move(done);
   GtkNativeDialog* native = GTK_NATIVE_DIALOG(pending->dialog.get());
-  g_signal_connect(native, "response", G_CALLBACK(on_chooser_response), pending.release());
+  PendingChooser* owned = pending.release();
+  g_signal_connect(native, "response", G_CALLBACK(on_chooser_response), owned);
   gtk_native_dialog_show(native);
+  if (GtkWidget* fallback = fallback_dialog(before)) speed_up_fallback(fallback, owned);
+  g_list_free(before);
 }
 
 struct PendingMessage {
@@ -174,11 +294,11 @@ GtkButtonsType buttons_type(bridge::MessageButtons buttons) {
 void Dialogs::open(const bridge::OpenDialog& options, PathDone done) {
   show_chooser(parent_, options.title,
                options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
-               options.filters, options.default_path, std::move(done));
+               options.filters, options.default_path, watch_, std::move(done));
 }
 
 void Dialogs::save(const bridge::SaveDialog& options, PathDone done) {
-  show_chooser(parent_, options.title, GTK_FILE_CHOOSER_ACTION_SAVE, options.filters, options.default_path,
+  show_chooser(parent_, options.title, GTK_FILE_CHOOSER_ACTION_SAVE, options.filters, options.default_path, watch_,
                std::move(done));
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "bridge.h"
 
@@ -18,8 +19,17 @@ class Dialogs {
   using PathDone = std::function<void(std::optional<std::string>)>;
   using ChoiceDone = std::function<void(bool)>;
 
+  // What the window is told about a file dialog answered with a key (Enter in its name field):
+  // `deciding` when the dialog is checking the answer (keys typed now are not meant for it), and
+  // `decided` once that is over, with true when the dialog has gone with the answer.
+  struct AnswerWatch {
+    std::function<void()> deciding;
+    std::function<void(bool gone)> decided;
+  };
+
   // The window the dialogs belong to; set once it exists.
   void set_parent(GtkWindow* parent) { parent_ = parent; }
+  void set_answer_watch(AnswerWatch watch) { watch_ = std::move(watch); }
 
   // The chosen file or folder, or none when cancelled.
   void open(const bridge::OpenDialog& options, PathDone done);
@@ -30,6 +40,7 @@ class Dialogs {
 
  private:
   GtkWindow* parent_ = nullptr;
+  AnswerWatch watch_;
 };
 
 }  // namespace quillory::desktop

@@ -1,6 +1,7 @@
 // Keys and clicks into the web view in the order the user made them.
 #include "input_guard.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,16 @@ constexpr const char* kAcknowledgeScript = R"JS((() => {
 
 // A page busier than this is hung; what is held then goes on to WebKit's own queues.
 constexpr guint kLongestWaitMs = 10000;
+
+// Comes back once the page has drawn a frame and run what was queued behind it: the screen it
+// shows then is the one the user sees.
+constexpr const char* kFrameScript =
+    "await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));";
+
+// Frames in a row, drawn without a message from the page, after which it is done with an answer.
+// Its follow-up calls come one after another (each sent as soon as the one before is answered), so
+// a frame between them is not enough; two are.
+constexpr int kQuietFrames = 2;
 
 // GTK's own dispatch, as the hook it replaced.
 void gtk_dispatch(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
@@ -68,9 +79,75 @@ InputGuard::~InputGuard() {
 }
 
 void InputGuard::window_closed() {
+  if (dialog_deciding_) dialog_decided(false);
   active_ = false;
+  stop_acting();
   order_.settle();
   keep_waiting();
+}
+
+void InputGuard::dialog_decided(bool gone) {
+  dialog_deciding_ = false;
+  auto keys = std::exchange(dialog_keys_, {});
+  GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window_));
+  std::vector<guint16> pressed;
+  for (const auto& key : keys) {
+    GdkEventKey& event = key->key;
+    if (!gone || !active_ || own == nullptr) {
+      gtk_main_do_event(key.get());
+      continue;
+    }
+    // The release of the key that answered the dialog (its press went to the dialog) means nothing
+    // to the window.
+    const bool press = event.type == GDK_KEY_PRESS;
+    if (press) pressed.push_back(event.hardware_keycode);
+    if (!press && std::find(pressed.begin(), pressed.end(), event.hardware_keycode) == pressed.end()) continue;
+    if (event.window != own) {
+      g_object_unref(event.window);
+      event.window = GDK_WINDOW(g_object_ref(own));
+    }
+    on_event(key.get(), this);
+  }
+}
+
+void InputGuard::page_acts_on_answer() {
+  if (!active_) return;
+  order_.pause();
+  spoke_ = false;
+  quiet_frames_ = 0;
+  acting_ = true;
+  if (!asking_frame_) ask_for_frame();
+}
+
+void InputGuard::ask_for_frame() {
+  asking_frame_ = true;
+  webkit_web_view_call_async_javascript_function(view_, kFrameScript, -1, nullptr, kWorld, nullptr, cancel_.get(),
+                                                 &InputGuard::on_page_drawn, this);
+}
+
+void InputGuard::on_page_drawn(GObject* view, GAsyncResult* result, gpointer self_ptr) {
+  GError* raw = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  auto& self = *static_cast<InputGuard*>(self_ptr);
+  self.asking_frame_ = false;
+  if (!self.acting_) return;
+  // A page that failed the round trip (it is being replaced) is done in any case.
+  if (!error && std::exchange(self.spoke_, false)) {
+    self.quiet_frames_ = 0;
+  } else if (error || ++self.quiet_frames_ >= kQuietFrames) {
+    self.stop_acting();
+    self.keep_waiting();
+    return;
+  }
+  self.ask_for_frame();
+}
+
+void InputGuard::stop_acting() {
+  if (!std::exchange(acting_, false)) return;
+  order_.resume();
 }
 
 bool InputGuard::classify(GdkEvent* event, HeldInput& input) const {
@@ -123,6 +200,10 @@ bool InputGuard::classify(GdkEvent* event, HeldInput& input) const {
 
 void InputGuard::on_event(GdkEvent* event, gpointer self_ptr) {
   auto& self = *static_cast<InputGuard*>(self_ptr);
+  if (self.dialog_deciding_ && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)) {
+    self.dialog_keys_.emplace_back(gdk_event_copy(event), gdk_event_free);
+    return;
+  }
   HeldInput input;
   if (!self.classify(event, input)) {
     gtk_main_do_event(event);
@@ -148,6 +229,7 @@ void InputGuard::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   // A new page acknowledges nothing of what the old one was sent.
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto& self = *static_cast<InputGuard*>(self_ptr);
+  self.stop_acting();
   self.order_.settle();
   self.keep_waiting();
 }
@@ -180,6 +262,7 @@ void InputGuard::on_page_answered(GObject* view, GAsyncResult* result, gpointer 
 gboolean InputGuard::on_wait_over(gpointer self_ptr) {
   auto& self = *static_cast<InputGuard*>(self_ptr);
   self.wait_timer_ = 0;
+  self.stop_acting();
   self.order_.settle();
   self.keep_waiting();
   return G_SOURCE_REMOVE;

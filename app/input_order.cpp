@@ -17,6 +17,7 @@ std::size_t InputOrder::outstanding(InputKind kind) const {
 }
 
 bool InputOrder::blocked(const HeldInput& event) const {
+  if (paused_ && event.kind != InputKind::Pointer) return true;
   switch (event.kind) {
     case InputKind::Key:
       return outstanding(InputKind::Button) > 0;
@@ -97,7 +98,15 @@ bool InputOrder::page_answered() {
   return !held_.empty();
 }
 
+void InputOrder::pause() { paused_ = true; }
+
+void InputOrder::resume() {
+  paused_ = false;
+  drain();
+}
+
 void InputOrder::settle() {
+  paused_ = false;
   drain(true);
   acked_keys_ = passed_keys_;
   acked_buttons_ = passed_buttons_;

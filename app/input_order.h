@@ -67,6 +67,11 @@ class InputOrder {
   // Gives up waiting: counts settled, everything held delivered in order (a new page, or a wait
   // past any reasonable time).
   void settle();
+  // Holds every key, click and close request from now until resume(), whatever the counts say: the
+  // page is acting on an answer (a dialog's) and may be about to show another screen, which is
+  // where the user's next keys are meant for.
+  void pause();
+  void resume();
 
   bool holding() const { return !held_.empty(); }
   std::size_t outstanding(InputKind kind) const;
@@ -85,6 +90,7 @@ class InputOrder {
   bool progress_ = false;     // an acknowledgement came since the last round trip came back
   int quiet_answers_ = 0;     // round trips in a row that came back without progress
   bool draining_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace quillory::desktop

@@ -141,6 +141,8 @@ MainWindow::MainWindow(Core& core, Dialogs& dialogs)
   dialogs_.set_parent(window_);
   print_dialog_.attach(view_, window_);
   input_guard_ = std::make_unique<InputGuard>(window_, view_, content_.get());
+  dialogs_.set_answer_watch({[this] { input_guard_->dialog_deciding(); },
+                             [this](bool gone) { input_guard_->dialog_decided(gone); }});
 
   webkit_web_view_load_uri(view_, app_config::kStartUrl);
   shim::show_window(window_);
@@ -167,6 +169,7 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
                                      gpointer self_ptr) {
   auto& self = *static_cast<MainWindow*>(self_ptr);
   auto answer = std::make_shared<PageReply>(reply, jsc_value_get_context(message));
+  self.input_guard_->page_spoke();
   try {
     GCharPtr text(jsc_value_to_json(message, 0));
     Json parsed = text ? Json::parse(text.get(), nullptr, false) : Json();
@@ -183,12 +186,14 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
           if constexpr (std::is_same_v<T, bridge::CommandCall>) {
             answer->send(bridge::reply_for(self.core_.invoke(r.name, r.args)));
           } else if constexpr (std::is_same_v<T, bridge::OpenDialog>) {
-            self.dialogs_.open(r, [answer](std::optional<std::string> path) {
+            self.dialogs_.open(r, [answer, &self](std::optional<std::string> path) {
               answer->send(bridge::ok_reply(path_value(path)));
+              self.input_guard_->page_acts_on_answer();
             });
           } else if constexpr (std::is_same_v<T, bridge::SaveDialog>) {
-            self.dialogs_.save(r, [answer](std::optional<std::string> path) {
+            self.dialogs_.save(r, [answer, &self](std::optional<std::string> path) {
               answer->send(bridge::ok_reply(path_value(path)));
+              self.input_guard_->page_acts_on_answer();
             });
           } else if constexpr (std::is_same_v<T, bridge::MessageDialog>) {
             // A question the page asks while the window waits to close (rows it could not save) is
@@ -197,6 +202,7 @@ gboolean MainWindow::on_page_message(WebKitUserContentManager*, JSCValue* messag
             self.dialogs_.message(r, [answer, paused, &self](bool yes) {
               if (paused) self.resume_close_wait();
               answer->send(bridge::ok_reply(yes ? "true" : "false"));
+              self.input_guard_->page_acts_on_answer();
             });
           } else if constexpr (std::is_same_v<T, bridge::SetZoom>) {
             if (!self.closed_) webkit_web_view_set_zoom_level(self.view_, r.factor);

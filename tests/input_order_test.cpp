@@ -18,6 +18,7 @@ namespace {
 //   K B             the page acknowledges a key, a button event
 //   A               a round trip through the page comes back
 //   S               the wait is given up
+//   P R             the page starts acting on a dialog's answer, and is done with it
 // and what reached the web view, in order, and whether anything is still held.
 struct Case {
   const char* name;
@@ -58,6 +59,16 @@ const Case kCases[] = {
     {"and for the clicks", "b1 c2", {1}, true},
     {"and goes once the page has seen them all", "k1 b2 c3 K B", {1, 2, 3}, false},
     {"giving up hands everything on in order", "k1 b2 k3 m4 S", {1, 2, 3, 4}, false},
+    // Keys typed right after a dialog's answer are meant for the screen the page shows next.
+    {"while the page acts on an answer keys wait", "P k1 k2", {}, true},
+    {"and clicks and a close request too", "P b1 c2", {}, true},
+    {"motion passes while the page acts", "P m1 k2 m3", {1}, true},
+    {"acknowledgements and quiet round trips do not end the wait", "P k1 K A A A", {}, true},
+    {"once it is done the keys go and the click behind them waits for them", "P k1 b2 m3 k4 R", {1}, true},
+    {"then the rest follows in order", "P k1 b2 m3 k4 R K B", {1, 2, 3, 4}, false},
+    {"and later keys pass at once", "P k1 R k2 k3", {1, 2, 3}, false},
+    {"but the usual order still holds", "P k1 R b2", {1}, true},
+    {"giving up ends the wait", "P k1 b2 S k3", {1, 2, 3}, false},
 };
 
 class InputOrderCase : public testing::TestWithParam<Case> {};
@@ -79,6 +90,8 @@ TEST_P(InputOrderCase, DeliversInTheUsersOrder) {
     if (what == 'B') order.acknowledged(InputKind::Button);
     if (what == 'A') order.page_answered();
     if (what == 'S') order.settle();
+    if (what == 'P') order.pause();
+    if (what == 'R') order.resume();
     if (step.size() < 2) continue;
     HeldInput input;
     input.native = std::make_shared<int>(std::stoi(step.substr(1)));

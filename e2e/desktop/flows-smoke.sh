@@ -7,6 +7,8 @@
 #     into its three steps are in the file, and "Finish" opens the project;
 #   - the principals step of "Quick Import" at 800 x 600: the table does not move when its first
 #     row fills in, so a click aimed at the second row right after typing the first lands there;
+#   - keys typed the moment the New Project dialog is answered (Return, then Tab Tab Return at
+#     once) reach the setup wizard and choose its second card;
 #   - an actor note typed into the continuity screen and printed at once, with no click between:
 #     the printed list holds the note;
 #   - a character's continuity list printed through GTK's print dialog to a PDF file, the dialog
@@ -132,6 +134,30 @@ if new_project "Steady Show" && choose_quick_import && wait_look principals-step
 else
   shot flows-steady root
   fail "a new project opens the setup wizard and \"Quick Import\" starts it" "folder: $(folder_listing), screen: $artifacts/flows-steady.png"
+fi
+close_window
+stopped
+
+# 2c. Keys typed the moment the New Project dialog is answered are for the setup wizard that
+#     follows: Tab Tab Return right after the Return that saves chooses "Quick Import" (the second
+#     card), as it does when typed a second later.
+typed_ahead=$projects/"Ahead Show.db"
+start_at_start_screen "$app"
+click "${new_project_button[@]}"
+if wait_for "$timeout_s" new_dialog "Create New Project"; then
+  focus "$dialog"
+  xdotool type --delay 20 "Ahead Show"
+  xdotool key Return
+  keys Tab Tab Return
+  if wait_for "$timeout_s" last_opened_is "$typed_ahead" && wait_look principals-step 0 0 800 180; then
+    pass "keys typed right after the New Project dialog's Return reach the setup wizard, in order"
+  else
+    shot flows-typed-ahead root
+    fail "Tab Tab Return typed right after answering the New Project dialog chooses \"Quick Import\"" \
+      "folder: $(folder_listing), screen: $artifacts/flows-typed-ahead.png"
+  fi
+else
+  fail "the New Project dialog opens"
 fi
 close_window
 stopped
