@@ -298,11 +298,11 @@ export const SceneEditForm = memo(function SceneEditForm({
           selectedIds={newCharacterIds}
           onAdd={(id) => {
             setError(null);
-            setNewCharacterIds((ids) => (ids.includes(id) ? ids : [...ids, id]));
+            setNewCharacterIds((chosen) => (chosen.includes(id) ? chosen : [...chosen, id]));
           }}
           onRemove={(id) => {
             setError(null);
-            setNewCharacterIds((ids) => ids.filter((other) => other !== id));
+            setNewCharacterIds((chosen) => chosen.filter((other) => other !== id));
           }}
         />
       )}

@@ -288,27 +288,11 @@ function SceneList({
         virtualizer={virtualizer}
         className="mx-4 my-3"
         renderRow={(index) => {
-          if (index === shown.length) {
-            return (
-              <div className="pb-2">
-                <SceneEditForm
-                  scene={null}
-                  storyDays={storyDays}
-                  locations={locations}
-                  allLocationDetails={details}
-                  onSave={saveScene}
-                  onCreate={onCreate}
-                  onCancel={cancelEdit}
-                  isSaving={isInserting}
-                  onLateFailure={onLateFailure}
-                />
-              </div>
-            );
-          }
-          const scene = shown[index];
+          // The line after the last scene shown is a new scene's form.
+          const scene = index < shown.length ? shown[index] : null;
           return (
             <div className="pb-2">
-              {scene.id === editingId ? (
+              {scene === null || scene.id === editingId ? (
                 <SceneEditForm
                   scene={scene}
                   storyDays={storyDays}
@@ -317,7 +301,7 @@ function SceneList({
                   onSave={saveScene}
                   onCreate={onCreate}
                   onCancel={cancelEdit}
-                  isSaving={updateScene.isPending}
+                  isSaving={scene ? updateScene.isPending : isInserting}
                   onLateFailure={onLateFailure}
                 />
               ) : (
