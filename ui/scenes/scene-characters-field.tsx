@@ -1,8 +1,10 @@
-// The scene's characters inside the edit form. Each choice is written at once,
-// independently of the form's Save and Cancel; the badges follow the choice
-// before the backend has answered, and a failure shows its error here.
+// The scene's characters inside the edit form. For a stored scene each choice
+// is written at once, independently of the form's Save and Cancel; the badges
+// follow the choice before the backend has answered, and a failure shows its
+// error here. A scene not stored yet has nothing to write to: the form holds
+// its choices and stores them with the scene.
 
-import { useMemo, useState } from "react";
+import { type ReactNode, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { useAllCharacters, useSceneCharacters } from "../shell/api/read-hooks";
 import type { Character } from "../shell/api/types";
@@ -14,8 +16,6 @@ import { CharacterMultiPicker } from "../shared/character-multi-picker";
 const NO_CHARACTERS: Character[] = [];
 
 export function SceneCharactersField({ sceneId }: { sceneId: number }) {
-  const { t } = useTranslation();
-  const { data: allCharacters = NO_CHARACTERS } = useAllCharacters();
   const { data: sceneCharacters = NO_CHARACTERS } = useSceneCharacters(sceneId);
   const assign = useAssignCharacterToScene();
   const remove = useRemoveCharacterFromScene();
@@ -51,10 +51,28 @@ export function SceneCharactersField({ sceneId }: { sceneId: number }) {
   };
 
   return (
+    <SceneCharactersPicker selectedIds={selectedIds} onAdd={onAdd} onRemove={onRemove}>
+      {saveError && <ErrorLine>{saveError}</ErrorLine>}
+    </SceneCharactersPicker>
+  );
+}
+
+interface SceneCharactersPickerProps {
+  selectedIds: readonly number[];
+  onAdd(characterId: number): void;
+  onRemove(characterId: number): void;
+  children?: ReactNode;
+}
+
+/** The field with the choice held by its owner: a new scene's characters, kept by its form. */
+export function SceneCharactersPicker({ selectedIds, onAdd, onRemove, children }: SceneCharactersPickerProps) {
+  const { t } = useTranslation();
+  const { data: allCharacters = NO_CHARACTERS } = useAllCharacters();
+  return (
     <div className="grid gap-1.5">
       <span className="text-sm leading-none font-medium">{t("scene_characters")}</span>
       <CharacterMultiPicker allCharacters={allCharacters} selectedIds={selectedIds} onAdd={onAdd} onRemove={onRemove} />
-      {saveError && <ErrorLine>{saveError}</ErrorLine>}
+      {children}
     </div>
   );
 }

@@ -1,14 +1,16 @@
 // The inline form of one scene in the scene list. Save (or Enter) writes it,
 // Escape discards it, and a press outside the form writes it when anything
 // was changed. A form that goes away with changes (the view switches, the
-// project closes) writes them too, as a press outside would have.
+// project closes) writes them too, as a press outside would have. A new scene
+// is only a form until its first save stores it, characters and all, in one
+// write: whenever the page goes, the file holds it whole or not at all.
 
 import { useQueryClient } from "@tanstack/react-query";
 import { memo, useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { resolveSceneLocation } from "../shell/api/commands";
 import { errorMessage } from "../shell/api/errors";
-import type { Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
+import type { Location, LocationDetail, NewSceneInput, Scene, SceneInput, StoryDay } from "../shell/api/types";
 import { registerFlush } from "../shell/api/pending-writes";
 import { invalidateTableWrite } from "../shell/api/write-hooks";
 import { ErrorLine, Form, FormActions, FormField } from "../shell/kit/form";
@@ -18,7 +20,7 @@ import { Separator } from "../shell/kit/separator";
 import { cn } from "../shell/lib/cn";
 import { useClickOutside } from "../shell/lib/use-click-outside";
 import { useLatest, useStableCallback } from "../shell/lib/use-latest";
-import { SceneCharactersField } from "./scene-characters-field";
+import { SceneCharactersField, SceneCharactersPicker } from "./scene-characters-field";
 import {
   BASELINE_CONDITION_VALUES,
   enumLabelKey,
@@ -31,20 +33,25 @@ import {
 import {
   detailNamesFor,
   formValuesDiffer,
+  formValuesToNewSceneInput,
   formValuesToSceneInput,
   locationToResolve,
+  NEW_SCENE_FORM_VALUES,
   type SceneFormValues,
   type SceneLocationIds,
   sceneToFormValues,
 } from "./scene-form-values";
 
 export interface SceneEditFormProps {
-  scene: Scene;
+  /** Null for a new scene, which the form's first save stores. */
+  scene: Scene | null;
   storyDays: readonly StoryDay[];
   locations: readonly Location[];
   allLocationDetails: readonly LocationDetail[];
   /** Writes the scene; the form is closed by its owner when this succeeds. */
   onSave(input: SceneInput): Promise<void>;
+  /** Stores a new scene with the characters chosen for it; the form is closed by its owner when this succeeds. */
+  onCreate(input: NewSceneInput, characterIds: readonly number[]): Promise<Scene>;
   onCancel(): void;
   isSaving: boolean;
   /** Reports a failure of a save that finished after the form was closed. */
@@ -62,6 +69,7 @@ export const SceneEditForm = memo(function SceneEditForm({
   locations,
   allLocationDetails,
   onSave,
+  onCreate,
   onCancel,
   isSaving,
   onLateFailure,
@@ -72,12 +80,19 @@ export const SceneEditForm = memo(function SceneEditForm({
   const ids = useId();
   // The values the form opened with: a refetch of the scene list while the
   // form is open must not count as a change, nor overwrite what is typed.
-  const [initial] = useState(() => sceneToFormValues(scene, locations, allLocationDetails));
+  const [initial] = useState(() =>
+    scene ? sceneToFormValues(scene, locations, allLocationDetails) : NEW_SCENE_FORM_VALUES,
+  );
   const [values, setValues] = useState(initial);
+  // A new scene's characters, held until the scene is stored with them.
+  const [newCharacterIds, setNewCharacterIds] = useState<readonly number[]>([]);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
 
   const latestValues = useLatest(values);
+  const latestCharacterIds = useLatest(newCharacterIds);
+  // The scene the form writes to: none until a new scene's first save has stored it.
+  const storedId = useRef(scene?.id ?? null);
   // Cancelled, or saved with nothing typed since: nothing is left to write when the form goes.
   const closed = useRef(false);
   const mounted = useRef(true);
@@ -92,9 +107,13 @@ export const SceneEditForm = memo(function SceneEditForm({
     }));
   };
 
+  const changed = () =>
+    formValuesDiffer(initial, latestValues.current) || (scene === null && latestCharacterIds.current.length > 0);
+
   const save = useStableCallback((): Promise<void> => {
     if (running.current) return running.current;
     const submitted = latestValues.current;
+    const characterIds = latestCharacterIds.current;
     setBusy(true);
     setError(null);
     const run = (async () => {
@@ -105,7 +124,12 @@ export const SceneEditForm = memo(function SceneEditForm({
           locationIds = await resolveSceneLocation(wanted.name, wanted.detailName);
           void invalidateTableWrite(queryClient, "sceneLocation");
         }
-        await onSave(formValuesToSceneInput(scene.id, submitted, locationIds));
+        const id = storedId.current;
+        if (id === null) {
+          storedId.current = (await onCreate(formValuesToNewSceneInput(submitted, locationIds), characterIds)).id;
+        } else {
+          await onSave(formValuesToSceneInput(id, submitted, locationIds));
+        }
         // What was typed while the save ran is still to be written when the form goes.
         closed.current = !formValuesDiffer(submitted, latestValues.current);
       } catch (failure) {
@@ -124,7 +148,7 @@ export const SceneEditForm = memo(function SceneEditForm({
   // What a press outside would do, for whoever needs the form settled first.
   const flush = useStableCallback((): Promise<void> => {
     if (running.current) return running.current;
-    if (!closed.current && formValuesDiffer(initial, latestValues.current)) return save();
+    if (!closed.current && changed()) return save();
     return Promise.resolve();
   });
 
@@ -141,7 +165,7 @@ export const SceneEditForm = memo(function SceneEditForm({
   useClickOutside(
     formRef,
     useStableCallback(() => {
-      if (formValuesDiffer(initial, latestValues.current)) void save();
+      if (changed()) void save();
     }),
   );
 
@@ -267,7 +291,21 @@ export const SceneEditForm = memo(function SceneEditForm({
         />
       </div>
 
-      <SceneCharactersField sceneId={scene.id} />
+      {scene ? (
+        <SceneCharactersField sceneId={scene.id} />
+      ) : (
+        <SceneCharactersPicker
+          selectedIds={newCharacterIds}
+          onAdd={(id) => {
+            setError(null);
+            setNewCharacterIds((chosen) => (chosen.includes(id) ? chosen : [...chosen, id]));
+          }}
+          onRemove={(id) => {
+            setError(null);
+            setNewCharacterIds((chosen) => chosen.filter((other) => other !== id));
+          }}
+        />
+      )}
 
       <Separator />
       {error && <ErrorLine>{error}</ErrorLine>}

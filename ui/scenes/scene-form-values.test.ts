@@ -6,6 +6,7 @@ import {
   formValuesDiffer,
   formValuesToSceneInput,
   locationToResolve,
+  NEW_SCENE_FORM_VALUES,
   type SceneFormValues,
   sceneToFormValues,
 } from "./scene-form-values";
@@ -67,6 +68,8 @@ describe("sceneToFormValues and formValuesToSceneInput", () => {
       location_name: "",
       location_detail_name: "",
     });
+    // a form for a scene not stored yet starts from the same values, so only what is typed counts as a change
+    expect(NEW_SCENE_FORM_VALUES).toEqual(values);
     const { position: _position, created_at: _created, ...stored } = emptyScene;
     expect(formValuesToSceneInput(7, values, { location_id: null, location_detail_id: null })).toEqual(stored);
   });

@@ -7,6 +7,7 @@ import type {
   IntExt,
   Location,
   LocationDetail,
+  NewSceneInput,
   Scene,
   SceneInput,
   TimeOfDay,
@@ -60,6 +61,24 @@ export function sceneToFormValues(
   };
 }
 
+/** The values a form for a scene not stored yet opens with: those of an empty scene. */
+export const NEW_SCENE_FORM_VALUES: Readonly<SceneFormValues> = {
+  scene_number: "",
+  episode: "",
+  title: "",
+  page_count: "",
+  shooting_date: "",
+  synopsis: "",
+  notes: "",
+  int_ext: NONE_SELECT_VALUE,
+  time_of_day: NONE_SELECT_VALUE,
+  weather: NONE_SELECT_VALUE,
+  baseline_condition: NONE_SELECT_VALUE,
+  story_day_id: NONE_SELECT_VALUE,
+  location_name: "",
+  location_detail_name: "",
+};
+
 /** The names to resolve into ids, or null when the scene is to have no location. */
 export function locationToResolve(values: SceneFormValues): { name: string; detailName: string | null } | null {
   const name = values.location_name.trim();
@@ -68,10 +87,14 @@ export function locationToResolve(values: SceneFormValues): { name: string; deta
 }
 
 export function formValuesToSceneInput(id: number, values: SceneFormValues, ids: SceneLocationIds): SceneInput {
+  return { id, ...formValuesToNewSceneInput(values, ids) };
+}
+
+/** The fields of a scene not stored yet, as its insertion writes them. */
+export function formValuesToNewSceneInput(values: SceneFormValues, ids: SceneLocationIds): NewSceneInput {
   const text = (value: string) => value.trim() || null;
   const choice = <T extends string>(value: string) => (value === NONE_SELECT_VALUE || value === "" ? null : (value as T));
   return {
-    id,
     // as typed: the scene number is the user's own text
     scene_number: values.scene_number,
     story_day_id: values.story_day_id === NONE_SELECT_VALUE ? null : Number(values.story_day_id),

@@ -1,7 +1,8 @@
 // The scenes view: the scene table and the scene list in two tabs, under one
 // bar with the filters, the renumbering by episode and scene number, and the
 // adding of a scene. Only the active tab is mounted, so leaving the table tab
-// removes the table, which saves what it still holds.
+// removes the table, which saves what it still holds. A scene added in the
+// list is a form at the list's end until it is saved: nothing is stored before.
 
 import { useQueryClient } from "@tanstack/react-query";
 import { ArrowUpDownIcon, PlusIcon } from "lucide-react";
@@ -17,7 +18,7 @@ import {
   useScenes,
   useStoryDays,
 } from "../shell/api/read-hooks";
-import type { Character, Location, LocationDetail, Scene, SceneInput, StoryDay } from "../shell/api/types";
+import type { Character, Location, LocationDetail, NewSceneInput, Scene, SceneInput, StoryDay } from "../shell/api/types";
 import { useDeleteScene, useInsertSceneAfter, useReorderScenes, useUpdateScene } from "../shell/api/write-hooks";
 import { whenListSettled } from "../grid/list-saves";
 import { mutationsInFlight, settlePendingWrites } from "../shell/api/pending-writes";
@@ -40,6 +41,11 @@ import { useVirtualRows, VirtualRows } from "./virtual-rows";
 
 type ScenesTab = "table" | "list";
 
+/** The form of a scene not stored yet, in place of a scene id. */
+const NEW_SCENE = "new";
+/** The scene whose form is open (at most one), or none. */
+type Editing = number | typeof NEW_SCENE | null;
+
 const NO_SCENES: Scene[] = [];
 const NO_DAYS: StoryDay[] = [];
 const NO_LOCATIONS: Location[] = [];
@@ -56,8 +62,8 @@ export function ScenesScreen() {
   const reorderScenes = useReorderScenes();
 
   const [tab, setTab] = useState<ScenesTab>("table");
-  const [editingId, setEditingId] = useState<number | null>(null);
-  const [revealId, setRevealId] = useState<number | null>(null);
+  const [editingId, setEditingId] = useState<Editing>(null);
+  const [revealId, setRevealId] = useState<Editing>(null);
   const [episodeFilter, setEpisodeFilter] = useState<ReadonlySet<string>>(new Set());
   const [characterFilter, setCharacterFilter] = useState<ReadonlySet<number>>(new Set());
   const [reorderCount, setReorderCount] = useState(0);
@@ -66,6 +72,19 @@ export function ScenesScreen() {
 
   const scenes = scenesQuery.data ?? NO_SCENES;
   const episodes = useMemo(() => collectEpisodes(scenes), [scenes]);
+  // The new scene's form closes once it is stored, unless another form took its place meanwhile.
+  const closeNewScene = useStableCallback((id: number) => {
+    if (editingId !== NEW_SCENE) return;
+    setEditingId(null);
+    setRevealId(id);
+  });
+  // A new scene goes after the last scene of the whole list, filtered or not,
+  // with its fields and characters in the insertion's one write.
+  const createScene = useStableCallback(async (input: NewSceneInput, characterIds: readonly number[]) => {
+    const scene = await insertScene.mutateAsync({ afterId: scenes.at(-1)?.id ?? null, scene: { input, characterIds } });
+    closeNewScene(scene.id);
+    return scene;
+  });
 
   if (scenesQuery.isLoading || storyDaysQuery.isLoading) return <LoadingView />;
   if ((scenesQuery.isError && !scenesQuery.data) || (storyDaysQuery.isError && !storyDaysQuery.data)) {
@@ -97,16 +116,10 @@ export function ScenesScreen() {
     }
   };
 
-  // A new scene goes after the last scene of the whole list, filtered or not.
   const addScene = () => {
     setActionError(null);
-    insertScene.mutate(scenes.at(-1)?.id ?? null, {
-      onSuccess: (scene) => {
-        setEditingId(scene.id);
-        setRevealId(scene.id);
-      },
-      onError: fail,
-    });
+    setEditingId(NEW_SCENE);
+    setRevealId(NEW_SCENE);
   };
 
   return (
@@ -168,6 +181,8 @@ export function ScenesScreen() {
           setEditingId={setEditingId}
           revealId={revealId}
           onRevealed={() => setRevealId(null)}
+          onCreate={createScene}
+          isInserting={insertScene.isPending}
           onLateFailure={setActionError}
         />
       </TabsContent>
@@ -179,11 +194,13 @@ interface SceneListProps {
   scenes: readonly Scene[];
   storyDays: readonly StoryDay[];
   episodeFilter: ReadonlySet<string>;
-  editingId: number | null;
-  setEditingId: Dispatch<SetStateAction<number | null>>;
-  /** A scene to scroll into view once it is listed (a scene just added). */
-  revealId: number | null;
+  editingId: Editing;
+  setEditingId: Dispatch<SetStateAction<Editing>>;
+  /** A line to scroll into view once it is listed (a new scene's form, a scene just added). */
+  revealId: Editing;
   onRevealed(): void;
+  onCreate(input: NewSceneInput, characterIds: readonly number[]): Promise<Scene>;
+  isInserting: boolean;
   onLateFailure(message: string): void;
 }
 
@@ -195,6 +212,8 @@ function SceneList({
   setEditingId,
   revealId,
   onRevealed,
+  onCreate,
+  isInserting,
   onLateFailure,
 }: SceneListProps) {
   const { t } = useTranslation();
@@ -214,22 +233,30 @@ function SceneList({
   const locationNames = useMemo(() => new Map(locations.map((location) => [location.id, location.name])), [locations]);
   const detailNames = useMemo(() => new Map(details.map((detail) => [detail.id, detail.name])), [details]);
 
-  const editIndex = editingId === null ? -1 : shown.findIndex((scene) => scene.id === editingId);
+  // A new scene's form is the line after the last one shown.
+  const drafting = editingId === NEW_SCENE;
+  const indexOf = useCallback(
+    (target: Editing) => {
+      if (target === NEW_SCENE) return drafting ? shown.length : -1;
+      return shown.findIndex((scene) => scene.id === target);
+    },
+    [shown, drafting],
+  );
   const virtualizer = useVirtualRows({
-    count: shown.length,
+    count: shown.length + (drafting ? 1 : 0),
     scrollRef,
     estimateSize: 64,
-    getItemKey: useCallback((index: number) => shown[index].id, [shown]),
-    keepIndex: editIndex,
+    getItemKey: useCallback((index: number) => (index < shown.length ? shown[index].id : NEW_SCENE), [shown]),
+    keepIndex: indexOf(editingId),
   });
 
   useEffect(() => {
     if (revealId === null) return;
-    const index = shown.findIndex((scene) => scene.id === revealId);
+    const index = indexOf(revealId);
     if (index === -1) return;
     virtualizer.scrollToIndex(index, { align: "center" });
     onRevealed();
-  }, [revealId, shown, virtualizer, onRevealed]);
+  }, [revealId, indexOf, virtualizer, onRevealed]);
 
   const onEdit = useCallback((scene: Scene) => setEditingId(scene.id), [setEditingId]);
   const onDelete = useStableCallback((scene: Scene) => deletion.ask(scene));
@@ -247,7 +274,7 @@ function SceneList({
     [update, closeForm],
   );
 
-  if (scenes.length === 0) {
+  if (scenes.length === 0 && !drafting) {
     return (
       <div className="flex h-full items-center justify-center p-8 text-center text-sm text-muted-foreground">
         {t("scenes_empty")}
@@ -261,18 +288,20 @@ function SceneList({
         virtualizer={virtualizer}
         className="mx-4 my-3"
         renderRow={(index) => {
-          const scene = shown[index];
+          // The line after the last scene shown is a new scene's form.
+          const scene = index < shown.length ? shown[index] : null;
           return (
             <div className="pb-2">
-              {scene.id === editingId ? (
+              {scene === null || scene.id === editingId ? (
                 <SceneEditForm
                   scene={scene}
                   storyDays={storyDays}
                   locations={locations}
                   allLocationDetails={details}
                   onSave={saveScene}
+                  onCreate={onCreate}
                   onCancel={cancelEdit}
-                  isSaving={updateScene.isPending}
+                  isSaving={scene ? updateScene.isPending : isInserting}
                   onLateFailure={onLateFailure}
                 />
               ) : (

@@ -25,7 +25,15 @@ type Row = [hook: keyof typeof invalidationTable, vars: unknown, param: unknown,
 const rows: Row[] = [
   ["useSetPdfExportPath", "/out", undefined, "set_pdf_export_path", { path: "/out" }, [["appSettings"]]],
   ["useSetUiZoom", 1.2, undefined, "set_ui_zoom", { zoom: 1.2 }, [["appSettings"]]],
-  ["useInsertSceneAfter", 4, undefined, "insert_scene_after", { afterId: 4 }, [["scenes"]]],
+  ["useInsertSceneAfter", { afterId: 4 }, undefined, "insert_scene_after", { afterId: 4 }, [["scenes"]]],
+  [
+    "useInsertSceneAfter",
+    { afterId: null, scene: { input: { scene_number: "4" }, characterIds: [2] } },
+    undefined,
+    "insert_scene_after",
+    { afterId: null, input: { scene_number: "4" }, characterIds: [2] },
+    [["scenes"], ["projectOverview"]],
+  ],
   ["useUpdateScene", { id: 4, scene_number: "1" }, undefined, "update_scene", { input: { id: 4, scene_number: "1" } }, [["scenes"]]],
   ["useDeleteScene", 4, undefined, "delete_scene", { id: 4 }, [["scenes"], ["locations"], ["locationDetails", "all"]]],
   ["useReorderScenes", [2, 1], undefined, "reorder_scenes", { ids: [2, 1] }, [["scenes"]]],
@@ -156,7 +164,7 @@ function runWrite(client: QueryClient, hook: keyof typeof invalidationTable, var
 
 describe("write hooks and the invalidation table", () => {
   it("has a row for every write hook", () => {
-    expect(Object.keys(invalidationTable).sort()).toEqual(rows.map(([hook]) => hook).sort());
+    expect(Object.keys(invalidationTable).sort()).toEqual([...new Set(rows.map(([hook]) => hook))].sort());
   });
 
   it.each(rows)("%s", async (hook, vars, param, command, args, keys) => {
@@ -175,6 +183,7 @@ describe("write hooks and the invalidation table", () => {
     ["useDeleteLocation", 3, [["locations"], ["locationDetails", "all"], ["scenes"]]],
     ["useUpsertStoryDay", { id: 3, day_number: 2 }, [["storyDays"]]],
     ["useUpdateScene", { id: 4, scene_number: "1" }, []],
+    ["useInsertSceneAfter", { afterId: 4 }, [["scenes"]]],
   ] as const)("a failed %s is not retried and refreshes %j", async (hook, vars, keys) => {
     const client = new QueryClient();
     const invalidate = vi.spyOn(client, "invalidateQueries");

@@ -39,7 +39,7 @@ import {
   upsertStoryDay,
 } from "./commands";
 import { queryKeys } from "./query-keys";
-import type { CharacterInput, CostumeInput, ProjectSettings, SceneInput, StoryDayInput } from "./types";
+import type { CharacterInput, CostumeInput, NewScene, ProjectSettings, SceneInput, StoryDayInput } from "./types";
 
 export interface WriteEntry<V, R, P> {
   call: (vars: V, param: P) => Promise<R>;
@@ -62,6 +62,11 @@ interface ScenePair {
   characterId: number;
 }
 
+interface SceneInsertion {
+  afterId: number | null;
+  scene?: NewScene;
+}
+
 interface SceneCostume {
   sceneId: number;
   costumeId: number;
@@ -79,8 +84,13 @@ export const invalidationTable = {
     invalidates: () => [queryKeys.appSettings],
   }),
   useInsertSceneAfter: entry({
-    call: (afterId: number | null | undefined) => insertSceneAfter(afterId),
-    invalidates: () => [queryKeys.scenes],
+    call: ({ afterId, scene }: SceneInsertion) => insertSceneAfter(afterId, scene),
+    // Characters stored with the scene show in the overview's lists of each scene's characters.
+    invalidates: ({ scene }: SceneInsertion) =>
+      scene?.characterIds?.length ? [queryKeys.scenes, queryKeys.projectOverview] : [queryKeys.scenes],
+    // The scene it was to follow may be gone: read the list again, so that saving again can succeed.
+    // The new scene's form is no record of the list and keeps what was typed.
+    refreshOnFailure: true,
   }),
   useUpdateScene: entry({
     call: (input: SceneInput) => updateScene(input),
