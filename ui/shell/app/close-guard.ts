@@ -2,7 +2,8 @@
 // window settles every held write first and asks before it drops table rows
 // that could not be saved; leaving the page (a reload, the tab closed) sends
 // what it can and, while anything is still unsaved, has the browser ask the
-// user to stay.
+// user to stay. A page hidden sends what it holds too: the browser may discard
+// it later without a word.
 
 import { shell } from "../api/shell";
 import { texts } from "../i18n";
@@ -51,4 +52,8 @@ export function installCloseGuard(inFlight: InFlight): void {
   });
   // Also where no question was shown (the browser may skip it): what is held goes out as far as it gets.
   window.addEventListener("pagehide", () => void startLeaving(inFlight));
+  // A hidden page (another tab, a minimised window) may be discarded without any further event.
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") startLeaving(inFlight);
+  });
 }
