@@ -1,42 +1,39 @@
-// The layers of the interface, lowest first:
-//   shell/{lib,i18n,api,kit,zoom}  foundation: the backend's calls, the kit, helpers, texts, zoom
-//   shared/                        pieces several features show (filters, pickers, labels)
-//   grid/, print/                  the spreadsheet grid, printing and PDF export
-//   scenes/, cast/                 the features
-//   shell/app/                     the app itself: start, dashboard, project view, settings, wizard
+// The layers of the interface, one folder (or two side by side) each, top first:
+//   app/            the composition root: start, dashboard, project view, settings, wizard
+//   scenes/, cast/  the features
+//   grid/, print/   the spreadsheet grid, printing and PDF export
+//   shared/         pieces several features show (filters, pickers, labels)
+//   base/           the foundation: the backend's calls, the kit, helpers, texts, zoom
 // A folder imports only from its own layer or those below it, and no two folders import each other.
-const foundation = "^shell/(api|kit|lib|i18n|zoom)/";
-const root = "^shell/app/";
-
 module.exports = {
   forbidden: [
     {
-      name: "foundation-stays-below",
+      name: "base-stays-below",
       comment: "The foundation knows nothing of what is built on it.",
       severity: "error",
-      from: { path: foundation },
-      to: { path: "^(shared|grid|print|scenes|cast|shell/app)/" },
+      from: { path: "^base/" },
+      to: { path: "^(shared|grid|print|scenes|cast|app)/" },
     },
     {
       name: "shared-stays-below",
       comment: "Shared pieces sit under every feature, grid and print.",
       severity: "error",
       from: { path: "^shared/" },
-      to: { path: "^(grid|print|scenes|cast|shell/app)/" },
+      to: { path: "^(grid|print|scenes|cast|app)/" },
     },
     {
       name: "grid-and-print-import-no-feature",
       comment: "The grid and printing serve the features; they never reach into one.",
       severity: "error",
       from: { path: "^(grid|print)/" },
-      to: { path: "^(scenes|cast)/|" + root },
+      to: { path: "^(scenes|cast|app)/" },
     },
     {
       name: "features-import-no-app",
       comment: "Features are composed by the app; they do not import it.",
       severity: "error",
       from: { path: "^(scenes|cast)/" },
-      to: { path: root },
+      to: { path: "^app/" },
     },
     {
       name: "no-folder-cycles",
@@ -48,7 +45,7 @@ module.exports = {
     },
   ],
   options: {
-    includeOnly: "^(shell|shared|grid|print|scenes|cast)/",
+    includeOnly: "^(app|scenes|cast|grid|print|shared|base)/",
     tsConfig: { fileName: "tsconfig.json" },
     tsPreCompilationDeps: true,
   },

@@ -4,7 +4,7 @@
 
 import type { Page } from "@playwright/test";
 import { expect, openApp, type Server } from "./fixtures";
-import type { Character, Costume, CostumeAssignment as Assignment, Scene } from "../../ui/shell/api/types";
+import type { Character, Costume, CostumeAssignment as Assignment, Scene } from "../../ui/base/api/types";
 
 export type { Assignment, Character, Costume, Scene };
 

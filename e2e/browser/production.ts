@@ -4,7 +4,7 @@
 
 import type { Locator, Page } from "@playwright/test";
 import { type Dialogs, expect, type Server } from "./fixtures";
-import type { Character as CharacterRecord } from "../../ui/shell/api/types";
+import type { Character as CharacterRecord } from "../../ui/base/api/types";
 import { createProject } from "./helpers";
 
 export type { CharacterRecord };

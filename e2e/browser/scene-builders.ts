@@ -3,7 +3,7 @@
 
 import type { Page } from "@playwright/test";
 import { expect, openApp, type Server } from "./fixtures";
-import type { Character, Location, LocationDetail, Scene, StoryDay } from "../../ui/shell/api/types";
+import type { Character, Location, LocationDetail, Scene, StoryDay } from "../../ui/base/api/types";
 
 export type { Character, Location, LocationDetail, Scene, StoryDay };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Character } from "../shell/api/types";
+import type { Character } from "../base/api/types";
 import {
   buildCharacterInput,
   characterToRow,

@@ -2,8 +2,8 @@
 // record sent to the backend.
 
 import { columnIndexes } from "../grid/grid-columns";
-import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
-import type { TextKey } from "../shell/i18n/en";
+import type { Character, CharacterInput, CharacterType } from "../base/api/types";
+import type { TextKey } from "../base/i18n/en";
 
 export type CastKind = "principals" | "extras";
 

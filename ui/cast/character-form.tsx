@@ -1,11 +1,11 @@
 import { useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
-import { Form, FormActions, FormField } from "../shell/kit/form";
-import { Input } from "../shell/kit/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
-import { Separator } from "../shell/kit/separator";
-import { useClickOutside } from "../shell/lib/use-click-outside";
+import type { Character, CharacterInput, CharacterType } from "../base/api/types";
+import { Form, FormActions, FormField } from "../base/kit/form";
+import { Input } from "../base/kit/input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../base/kit/select";
+import { Separator } from "../base/kit/separator";
+import { useClickOutside } from "../base/lib/use-click-outside";
 import { type CharacterFormValues, formToCharacterInput, NON_PRINCIPAL_TYPES } from "./character-columns";
 
 interface CharacterFormProps {

@@ -1,13 +1,13 @@
 import { PlusIcon } from "lucide-react";
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useDeleteCharacter, useUpsertCharacter } from "../shell/api/write-hooks";
-import type { Character, CharacterInput, CharacterType } from "../shell/api/types";
-import { Button } from "../shell/kit/button";
-import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { ErrorLine } from "../shell/kit/form";
-import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
-import { useSaveError } from "../shell/api/use-save-error";
+import { useDeleteCharacter, useUpsertCharacter } from "../base/api/write-hooks";
+import type { Character, CharacterInput, CharacterType } from "../base/api/types";
+import { Button } from "../base/kit/button";
+import { ConfirmDeleteDialog } from "../base/kit/confirm-delete-dialog";
+import { ErrorLine } from "../base/kit/form";
+import { useConfirmDelete } from "../base/kit/use-confirm-delete";
+import { useSaveError } from "../base/api/use-save-error";
 import { CharacterForm } from "./character-form";
 import { CharacterRow } from "./character-row";
 

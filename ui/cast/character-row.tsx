@@ -1,10 +1,10 @@
 import { PencilIcon, Trash2Icon } from "lucide-react";
 import type { MouseEvent } from "react";
 import { useTranslation } from "react-i18next";
-import type { Character } from "../shell/api/types";
-import { Badge } from "../shell/kit/badge";
-import { Button } from "../shell/kit/button";
-import { ListRow } from "../shell/kit/list-row";
+import type { Character } from "../base/api/types";
+import { Badge } from "../base/kit/badge";
+import { Button } from "../base/kit/button";
+import { ListRow } from "../base/kit/list-row";
 import { characterTypeLabel } from "./character-columns";
 
 interface CharacterRowProps {

@@ -8,7 +8,7 @@
 import type { GridRowStore } from "../grid/grid-rows";
 import type { SaveQueue } from "../grid/save-queue";
 import { createTableSaver, type RowCheck, type SaveErrorLine, type TableWriter } from "../grid/table-saver";
-import type { Character, CharacterInput } from "../shell/api/types";
+import type { Character, CharacterInput } from "../base/api/types";
 import { buildCharacterInput, type CastKind, cellOf, isRowFilled, parseExtraType } from "./character-columns";
 
 export interface CharacterSaverDeps {

@@ -3,9 +3,9 @@
 
 import { memo } from "react";
 import { useTranslation } from "react-i18next";
-import type { Costume, CostumeAssignment, SceneWithCoCharacters } from "../shell/api/types";
-import { Badge } from "../shell/kit/badge";
-import { cn } from "../shell/lib/cn";
+import type { Costume, CostumeAssignment, SceneWithCoCharacters } from "../base/api/types";
+import { Badge } from "../base/kit/badge";
+import { cn } from "../base/lib/cn";
 import type { DetailsById, LocationsById } from "../print/page-model";
 import type { NotesDrafts } from "./costume-notes";
 import { NotesTextArea, useNotesCell } from "./costume-notes-cell";

@@ -17,29 +17,29 @@ import { assignmentsBySceneOf, byId } from "../print/page-model";
 import { ContinuityListPrintLayout, CostumeSheetPrintLayout, type PrintLayoutProps } from "../print/print-layouts";
 import { documentReadKeys } from "../print/document-reads";
 import { usePrintLayout } from "../print/use-print";
-import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../shell/api/project-settings-hooks";
-import { useSettleThenRefresh } from "../shell/api/use-settled-reads";
+import { useContinuityPrintMode, useCostumeSheetPrintMode } from "../base/api/project-settings-hooks";
+import { useSettleThenRefresh } from "../base/api/use-settled-reads";
 import {
   useAllLocationDetails,
   useCharacterContinuity,
   useCharacterCostumes,
   useCharacterSceneCostumes,
   useLocations,
-} from "../shell/api/read-hooks";
-import type { PrintMode } from "../shell/api/types";
+} from "../base/api/read-hooks";
+import type { PrintMode } from "../base/api/types";
 import {
   useRemoveCostumeFromScene,
   useSetSceneCharacterCostume,
   useUpdateActorNotes,
-} from "../shell/api/write-hooks";
-import { Button } from "../shell/kit/button";
-import { ErrorLine } from "../shell/kit/form";
-import { LoadingView } from "../shell/kit/loading-view";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
-import { Separator } from "../shell/kit/separator";
-import { useSaveError } from "../shell/api/use-save-error";
-import { useStableCallback } from "../shell/lib/use-latest";
-import { useOpenProject } from "../shell/api/open-project";
+} from "../base/api/write-hooks";
+import { Button } from "../base/kit/button";
+import { ErrorLine } from "../base/kit/form";
+import { LoadingView } from "../base/kit/loading-view";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../base/kit/select";
+import { Separator } from "../base/kit/separator";
+import { useSaveError } from "../base/api/use-save-error";
+import { useStableCallback } from "../base/lib/use-latest";
+import { useOpenProject } from "../base/api/open-project";
 import { useNotesDrafts } from "./costume-notes-cell";
 import { type ListItem, VirtualRows } from "./costume-virtual-rows";
 import { DayBar, UnassignedBar } from "./costume-scene-assignments";

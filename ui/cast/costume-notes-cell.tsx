@@ -4,10 +4,10 @@
 
 import { type ChangeEvent, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { registerFlush } from "../shell/api/pending-writes";
-import type { CostumeAssignment } from "../shell/api/types";
-import { cn } from "../shell/lib/cn";
-import { useStableCallback } from "../shell/lib/use-latest";
+import { registerFlush } from "../base/api/pending-writes";
+import type { CostumeAssignment } from "../base/api/types";
+import { cn } from "../base/lib/cn";
+import { useStableCallback } from "../base/lib/use-latest";
 import { type NotesCommitterEvents, NotesDrafts, type NotesWrite } from "./costume-notes";
 
 /** A screen's notes cells; all of them commit when the screen goes and when the project or window closes. */

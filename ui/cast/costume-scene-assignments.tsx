@@ -4,17 +4,17 @@
 import { memo, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { enumLabelKey } from "../shared/scene-enums";
-import { useCharacterContinuity } from "../shell/api/read-hooks";
-import type { Costume, CostumeAssignment, Scene, SceneWithCoCharacters, StoryDay } from "../shell/api/types";
+import { useCharacterContinuity } from "../base/api/read-hooks";
+import type { Costume, CostumeAssignment, Scene, SceneWithCoCharacters, StoryDay } from "../base/api/types";
 import {
   useRemoveCostumeFromScene,
   useSetCostumeAssignmentVisibility,
   useSetSceneCharacterCostume,
   useUpdateCostumeAssignment,
-} from "../shell/api/write-hooks";
-import { Badge } from "../shell/kit/badge";
-import { LoadingView } from "../shell/kit/loading-view";
-import { useStableCallback } from "../shell/lib/use-latest";
+} from "../base/api/write-hooks";
+import { Badge } from "../base/kit/badge";
+import { LoadingView } from "../base/kit/loading-view";
+import { useStableCallback } from "../base/lib/use-latest";
 import { assignmentsBySceneOf } from "../print/page-model";
 import { printedSceneNumber } from "../print/print-text";
 import type { NotesDrafts } from "./costume-notes";

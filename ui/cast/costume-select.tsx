@@ -5,9 +5,9 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Costume, CostumeAssignment } from "../shell/api/types";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
-import { cn } from "../shell/lib/cn";
+import type { Costume, CostumeAssignment } from "../base/api/types";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../base/kit/select";
+import { cn } from "../base/lib/cn";
 
 /** The select value that means "no costume". */
 export const NO_COSTUME_VALUE = "__none__";

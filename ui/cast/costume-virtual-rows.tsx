@@ -5,7 +5,7 @@
 
 import { defaultRangeExtractor, type Range } from "@tanstack/react-virtual";
 import { type ReactNode, type RefObject, useCallback, useLayoutEffect, useRef, useState } from "react";
-import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
+import { useRowVirtualizer } from "../base/lib/use-row-virtualizer";
 
 export interface ListItem {
   key: string;

@@ -4,13 +4,13 @@
 import { PencilIcon, PlusIcon, ShirtIcon, Trash2Icon } from "lucide-react";
 import { type ChangeEvent, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Costume, CostumeInput } from "../shell/api/types";
-import { Button } from "../shell/kit/button";
-import { Form, FormActions, FormField } from "../shell/kit/form";
-import { Input } from "../shell/kit/input";
-import { ListRow } from "../shell/kit/list-row";
-import { LoadingView } from "../shell/kit/loading-view";
-import { Separator } from "../shell/kit/separator";
+import type { Costume, CostumeInput } from "../base/api/types";
+import { Button } from "../base/kit/button";
+import { Form, FormActions, FormField } from "../base/kit/form";
+import { Input } from "../base/kit/input";
+import { ListRow } from "../base/kit/list-row";
+import { LoadingView } from "../base/kit/loading-view";
+import { Separator } from "../base/kit/separator";
 
 /** The costume being edited: none, an existing one by id, or a new one. */
 export type Editing = null | number | "new";

@@ -3,13 +3,13 @@
 import { ChevronRightIcon } from "lucide-react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useExtras, usePrincipals } from "../shell/api/read-hooks";
-import type { Character } from "../shell/api/types";
-import { Badge } from "../shell/kit/badge";
-import { ListRow } from "../shell/kit/list-row";
-import { LoadingView } from "../shell/kit/loading-view";
-import { Tabs, TabsList, TabsTrigger } from "../shell/kit/tabs";
-import { useOpenProject } from "../shell/api/open-project";
+import { useExtras, usePrincipals } from "../base/api/read-hooks";
+import type { Character } from "../base/api/types";
+import { Badge } from "../base/kit/badge";
+import { ListRow } from "../base/kit/list-row";
+import { LoadingView } from "../base/kit/loading-view";
+import { Tabs, TabsList, TabsTrigger } from "../base/kit/tabs";
+import { useOpenProject } from "../base/api/open-project";
 
 type CastTab = "principals" | "extras";
 

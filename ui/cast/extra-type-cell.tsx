@@ -1,4 +1,4 @@
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../base/kit/select";
 import { EXTRA_TYPE_OPTIONS, parseExtraType } from "./character-columns";
 
 interface ExtraTypeCellProps {

@@ -6,8 +6,8 @@ import { createGridRowStore } from "../grid/grid-rows";
 import { createSaveQueue } from "../grid/save-queue";
 import { errorKinds, FakeCommands, typing } from "../grid/test-table";
 import type { RestoredRow } from "../grid/unsaved-rows";
-import { makeCharacter } from "../shell/api/test-records";
-import type { Character, CharacterInput } from "../shell/api/types";
+import { makeCharacter } from "../base/api/test-records";
+import type { Character, CharacterInput } from "../base/api/types";
 import { type CastKind, columnsOf } from "./character-columns";
 import { createCharacterSaver } from "./character-table-saver";
 

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { Button } from "../shell/kit/button";
-import { cn } from "../shell/lib/cn";
+import { Button } from "../base/kit/button";
+import { cn } from "../base/lib/cn";
 
 interface BulkEditLayoutProps {
   title?: string;

@@ -1,5 +1,5 @@
 import { memo, type MouseEvent } from "react";
-import { cn } from "../shell/lib/cn";
+import { cn } from "../base/lib/cn";
 import { oneLine } from "./grid-columns";
 import { useGrid, useRowForm } from "./grid-context";
 import { useLocalCellValue } from "./use-local-cell-value";

@@ -28,8 +28,8 @@ import {
 } from "react";
 import { flushSync } from "react-dom";
 import { useTranslation } from "react-i18next";
-import { cn } from "../shell/lib/cn";
-import { useLatest, useStableCallback } from "../shell/lib/use-latest";
+import { cn } from "../base/lib/cn";
+import { useLatest, useStableCallback } from "../base/lib/use-latest";
 import {
   blockPaste,
   fillDown,
@@ -58,7 +58,7 @@ import {
   selectedColumns,
 } from "./selection";
 import { useGridColumnWidths } from "./use-grid-column-widths";
-import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
+import { useRowVirtualizer } from "../base/lib/use-row-virtualizer";
 
 export interface GridHandle {
   /** Commits what the cell being edited holds, without moving the focus (a flush before closing). */

@@ -1,7 +1,7 @@
 import { ChevronDownIcon } from "lucide-react";
 import { Popover } from "radix-ui";
 import { memo, useEffect, useMemo, useRef, useState } from "react";
-import { cn } from "../shell/lib/cn";
+import { cn } from "../base/lib/cn";
 import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
 import { gridEditorClass } from "./grid-text-cell";

@@ -1,5 +1,5 @@
 import { memo, useRef, useState } from "react";
-import { cn } from "../shell/lib/cn";
+import { cn } from "../base/lib/cn";
 import { useGrid, useRowForm } from "./grid-context";
 import { useGrowWhileFocused } from "./grow-while-focused";
 import { gridEditorClass, titleWhenCut } from "./grid-text-cell";

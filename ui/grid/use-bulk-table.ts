@@ -9,8 +9,8 @@
 
 import { useCallback, useLayoutEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { TextKey } from "../shell/i18n/en";
-import { useLatest, useStableCallback } from "../shell/lib/use-latest";
+import type { TextKey } from "../base/i18n/en";
+import { useLatest, useStableCallback } from "../base/lib/use-latest";
 import type { PasteProblem } from "./clipboard";
 import type { GridRowStore } from "./grid-rows";
 import {

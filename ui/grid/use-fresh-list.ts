@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useStableCallback } from "../shell/lib/use-latest";
+import { useStableCallback } from "../base/lib/use-latest";
 import { hasPendingListSaves, takeListFailures, takeUnsavedRows, whenListSettled } from "./list-saves";
 import type { UnsavedRow } from "./unsaved-rows";
 

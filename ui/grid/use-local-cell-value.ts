@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, useState } from "react";
-import { useLatest } from "../shell/lib/use-latest";
+import { useLatest } from "../base/lib/use-latest";
 import { type ActiveEditor, useGrid } from "./grid-context";
 
 /**

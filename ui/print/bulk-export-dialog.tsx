@@ -6,12 +6,12 @@ import { type ReactNode, useId, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { CharacterMultiPicker } from "../shared/character-multi-picker";
 import { toggled } from "../shared/episode-filter";
-import { usePrincipals } from "../shell/api/read-hooks";
-import { Button } from "../shell/kit/button";
-import { ChoiceGroup } from "../shell/kit/choice-group";
-import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../shell/kit/dialog";
-import { ErrorLine, Form, FormActions } from "../shell/kit/form";
-import { Input } from "../shell/kit/input";
+import { usePrincipals } from "../base/api/read-hooks";
+import { Button } from "../base/kit/button";
+import { ChoiceGroup } from "../base/kit/choice-group";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../base/kit/dialog";
+import { ErrorLine, Form, FormActions } from "../base/kit/form";
+import { Input } from "../base/kit/input";
 import { type ExportMode, exportFileName, type LayoutType } from "./file-names";
 
 export type ExportTarget = "print" | "pdf";

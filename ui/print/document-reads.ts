@@ -2,7 +2,7 @@
 // print and an export refresh the same reads before they lay anything out.
 
 import type { QueryKey } from "@tanstack/react-query";
-import { reads } from "../shell/api/read-hooks";
+import { reads } from "../base/api/read-hooks";
 
 /** The reads of the documents of these characters. */
 export const documentReadKeys = (characterIds: readonly number[]): QueryKey[] => [

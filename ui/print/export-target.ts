@@ -5,10 +5,10 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../shell/api/errors";
-import { useAppSettings } from "../shell/api/read-hooks";
-import { shell } from "../shell/api/shell";
-import { useSetPdfExportPath } from "../shell/api/write-hooks";
+import { errorMessage } from "../base/api/errors";
+import { useAppSettings } from "../base/api/read-hooks";
+import { shell } from "../base/api/shell";
+import { useSetPdfExportPath } from "../base/api/write-hooks";
 import { ERROR_CLOSE_MS } from "./export-frame";
 import { folderOf, proposedPath } from "./file-names";
 

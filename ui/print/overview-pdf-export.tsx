@@ -1,8 +1,8 @@
 // Saves the project overview, as filtered on screen, as one landscape PDF.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { SceneWithCharacters, StoryDayOverview } from "../shell/api/types";
-import { useStableCallback } from "../shell/lib/use-latest";
+import type { SceneWithCharacters, StoryDayOverview } from "../base/api/types";
+import { useStableCallback } from "../base/lib/use-latest";
 import { ExportFrame, PageContainer, useCloseWhenOver } from "./export-frame";
 import { overviewFileName } from "./file-names";
 import { buildOverviewRows, type DetailsById, type LocationsById, type OverviewRow } from "./page-model";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { SceneWithCharacters } from "../shell/api/types";
+import type { SceneWithCharacters } from "../base/api/types";
 import {
   buildContinuityRows,
   buildCostumeRuns,

@@ -14,7 +14,7 @@ import type {
   StoryDay,
   StoryDayOverview,
   StoryDayWithScenes,
-} from "../shell/api/types";
+} from "../base/api/types";
 
 // Page geometry in CSS pixels at 96 per inch; A4 is 210 × 297 mm.
 export const PORTRAIT_WIDTH_PX = 794;

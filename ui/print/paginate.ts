@@ -2,7 +2,7 @@
 // off screen, with the components and widths of the pages; from here on it is
 // arithmetic over their heights: no layout, no reflow.
 
-import type { StoryDay } from "../shell/api/types";
+import type { StoryDay } from "../base/api/types";
 import {
   A4_LONG_SIDE_PX,
   buildCostumeSheetGroups,

@@ -5,7 +5,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const saved: { path: string; data: string }[] = [];
 let saveFailure: unknown = null;
-vi.mock("../shell/api/commands", () => ({
+vi.mock("../base/api/commands", () => ({
   savePdfToPath: async (path: string, data: string) => {
     if (saveFailure !== null) throw saveFailure;
     saved.push({ path, data });

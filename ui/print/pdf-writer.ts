@@ -4,8 +4,8 @@
 // as base64. Both libraries are loaded on the first export, not with the
 // interface.
 
-import { savePdfToPath } from "../shell/api/commands";
-import { errorMessage } from "../shell/api/errors";
+import { savePdfToPath } from "../base/api/commands";
+import { errorMessage } from "../base/api/errors";
 import { LIGHT_THEME_CSS } from "./light-theme";
 import { A4_LONG_SIDE_PX, PORTRAIT_WIDTH_PX } from "./page-model";
 import { decodeParameters, encodePage, type PageImage } from "./page-image";

@@ -7,7 +7,7 @@
 // printer: there the job ends with that answer and has no fallback time, which
 // could take the layout away while the dialog is still open.
 
-import { shell } from "../shell/api/shell";
+import { shell } from "../base/api/shell";
 
 export type Orientation = "landscape" | "portrait";
 

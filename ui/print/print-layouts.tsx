@@ -17,7 +17,7 @@
 
 import { type ReactNode, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import type { Character, SceneWithCoCharacters, StoryDay, StoryDayWithScenes } from "../shell/api/types";
+import type { Character, SceneWithCoCharacters, StoryDay, StoryDayWithScenes } from "../base/api/types";
 import {
   type AssignmentsByScene,
   buildContinuityRows,

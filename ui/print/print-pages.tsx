@@ -4,7 +4,7 @@
 // `data-pdf-section`, so a capture can take the pages one by one.
 
 import type { CSSProperties, ReactNode } from "react";
-import type { Character } from "../shell/api/types";
+import type { Character } from "../base/api/types";
 import {
   A4_LONG_SIDE_PX,
   CONTINUITY_COLUMN_WIDTHS,

@@ -4,7 +4,7 @@
 
 import { Fragment, type ReactNode } from "react";
 import { shorthandLabel } from "../shared/shorthand-label";
-import type { Scene, StoryDay } from "../shell/api/types";
+import type { Scene, StoryDay } from "../base/api/types";
 import {
   type CostumeRun,
   type DetailsById,

@@ -1,8 +1,8 @@
 // The texts the printed documents are made of, as plain functions: titles,
 // location lines, the other characters of a scene and the fourth column.
 
-import type { Character, Costume, CostumeAssignment, Scene, SceneWithCharacters, SceneWithCoCharacters, StoryDay } from "../shell/api/types";
-import type { TextKey } from "../shell/i18n/en";
+import type { Character, Costume, CostumeAssignment, Scene, SceneWithCharacters, SceneWithCoCharacters, StoryDay } from "../base/api/types";
+import type { TextKey } from "../base/i18n/en";
 import type { DetailsById, LocationsById } from "./page-model";
 
 export type Translate = (key: TextKey, options?: Record<string, unknown>) => string;

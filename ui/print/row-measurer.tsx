@@ -6,7 +6,7 @@
 // more than a page also gives the places between its lines, where it may be cut.
 
 import { useEffect, useRef } from "react";
-import { useLatest } from "../shell/lib/use-latest";
+import { useLatest } from "../base/lib/use-latest";
 import {
   CONTINUITY_COLUMN_WIDTHS,
   COSTUME_SHEET_COLUMN_WIDTHS,

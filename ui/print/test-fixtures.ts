@@ -8,8 +8,8 @@ import type {
   SceneWithCoCharacters,
   StoryDay,
   StoryDayWithScenes,
-} from "../shell/api/types";
-import { makeCharacter, makeScene } from "../shell/api/test-records";
+} from "../base/api/types";
+import { makeCharacter, makeScene } from "../base/api/test-records";
 import { assignmentsBySceneOf, byId, type PrintDocument } from "./page-model";
 
 export const scene = makeScene;

@@ -5,7 +5,7 @@
 
 import { type RefObject, useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useLatest } from "../shell/lib/use-latest";
+import { useLatest } from "../base/lib/use-latest";
 import {
   afterMeasured,
   type CaptureMode,

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import { useStableCallback } from "../shell/lib/use-latest";
+import { useStableCallback } from "../base/lib/use-latest";
 import { type Orientation, printDocument, type PrintJobOptions } from "./print-job";
 
 /** A function that prints the document as it stands, with these options. */

@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import type { Character } from "../shell/api/types";
+import type { Character } from "../base/api/types";
 import { FilterPopover } from "../shared/filter-popover";
 
 interface CharacterFilterProps {

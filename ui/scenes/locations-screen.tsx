@@ -5,8 +5,8 @@
 import { MapPinIcon, PencilIcon, PlusIcon, Trash2Icon } from "lucide-react";
 import { memo, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useAllLocationDetails, useLocations, useScenes } from "../shell/api/read-hooks";
-import type { Location, LocationDetail, Scene } from "../shell/api/types";
+import { useAllLocationDetails, useLocations, useScenes } from "../base/api/read-hooks";
+import type { Location, LocationDetail, Scene } from "../base/api/types";
 import {
   useCreateLocation,
   useCreateLocationDetail,
@@ -14,16 +14,16 @@ import {
   useDeleteLocationDetail,
   useUpdateLocation,
   useUpdateLocationDetail,
-} from "../shell/api/write-hooks";
-import { Button } from "../shell/kit/button";
-import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { ErrorLine, Form, FormActions, FormField } from "../shell/kit/form";
-import { Input } from "../shell/kit/input";
-import { ListRow } from "../shell/kit/list-row";
-import { LoadingView } from "../shell/kit/loading-view";
-import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
-import { useSaveError } from "../shell/api/use-save-error";
-import { useLatest } from "../shell/lib/use-latest";
+} from "../base/api/write-hooks";
+import { Button } from "../base/kit/button";
+import { ConfirmDeleteDialog } from "../base/kit/confirm-delete-dialog";
+import { ErrorLine, Form, FormActions, FormField } from "../base/kit/form";
+import { Input } from "../base/kit/input";
+import { ListRow } from "../base/kit/list-row";
+import { LoadingView } from "../base/kit/loading-view";
+import { useConfirmDelete } from "../base/kit/use-confirm-delete";
+import { useSaveError } from "../base/api/use-save-error";
+import { useLatest } from "../base/lib/use-latest";
 import { groupScenesByPlace, type ScenesByPlace, sceneNumbersText } from "./locations";
 import { SceneCountLine } from "./scene-count-line";
 

@@ -1,6 +1,6 @@
 // Which scenes use which location and detail, for the locations screen.
 
-import type { Scene } from "../shell/api/types";
+import type { Scene } from "../base/api/types";
 
 export interface ScenesByPlace {
   /** Per location id, its scenes that have no detail. */

@@ -10,13 +10,13 @@ import { useExportTarget } from "../print/export-target";
 import { overviewFileName } from "../print/file-names";
 import { OverviewPdfExport } from "../print/overview-pdf-export";
 import { byId } from "../print/page-model";
-import { reads, useAllLocationDetails, useLocations, useProjectOverview } from "../shell/api/read-hooks";
-import { useSettleThenRefresh } from "../shell/api/use-settled-reads";
-import type { SceneWithCharacters, StoryDay, StoryDayOverview } from "../shell/api/types";
-import { Badge } from "../shell/kit/badge";
-import { Button } from "../shell/kit/button";
-import { LoadingView } from "../shell/kit/loading-view";
-import { cn } from "../shell/lib/cn";
+import { reads, useAllLocationDetails, useLocations, useProjectOverview } from "../base/api/read-hooks";
+import { useSettleThenRefresh } from "../base/api/use-settled-reads";
+import type { SceneWithCharacters, StoryDay, StoryDayOverview } from "../base/api/types";
+import { Badge } from "../base/kit/badge";
+import { Button } from "../base/kit/button";
+import { LoadingView } from "../base/kit/loading-view";
+import { cn } from "../base/lib/cn";
 import {
   collectEpisodes,
   filterOverviewDaysByEpisode,

@@ -1,6 +1,6 @@
 // The overview screen's scene label and character groups.
 
-import type { Character, Scene } from "../shell/api/types";
+import type { Character, Scene } from "../base/api/types";
 
 /** "101 - 12" for a scene of episode 101, "12" for one without an episode. */
 export function overviewSceneLabel(scene: Pick<Scene, "episode" | "scene_number">): string {

@@ -26,14 +26,14 @@ import {
   resolveSceneLocation,
   updateScene,
   upsertStoryDay,
-} from "../shell/api/commands";
-import { errorMessage } from "../shell/api/errors";
-import { useAllCharacters, useAllLocationDetails, useLocations, useProjectSettings } from "../shell/api/read-hooks";
-import type { Character, CharacterType, Location, LocationDetail, StoryDay } from "../shell/api/types";
-import { registerFlush } from "../shell/api/pending-writes";
-import { invalidateTableWrite } from "../shell/api/write-hooks";
-import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { useLatest, useStableCallback } from "../shell/lib/use-latest";
+} from "../base/api/commands";
+import { errorMessage } from "../base/api/errors";
+import { useAllCharacters, useAllLocationDetails, useLocations, useProjectSettings } from "../base/api/read-hooks";
+import type { Character, CharacterType, Location, LocationDetail, StoryDay } from "../base/api/types";
+import { registerFlush } from "../base/api/pending-writes";
+import { invalidateTableWrite } from "../base/api/write-hooks";
+import { ConfirmDeleteDialog } from "../base/kit/confirm-delete-dialog";
+import { useLatest, useStableCallback } from "../base/lib/use-latest";
 import { CharacterFilter } from "./character-filter";
 import { toggled } from "../shared/episode-filter";
 import { EpisodeFilter } from "../shared/episode-filter-control";

@@ -4,7 +4,7 @@
 // a badge stage characters for copying; a double click stages them all.
 
 import { memo } from "react";
-import type { Character, CharacterType } from "../shell/api/types";
+import type { Character, CharacterType } from "../base/api/types";
 import { CharacterMultiPicker } from "../shared/character-multi-picker";
 
 export interface CharacterCellActions {

@@ -6,11 +6,11 @@
 
 import { type ReactNode, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { useAllCharacters, useSceneCharacters } from "../shell/api/read-hooks";
-import type { Character } from "../shell/api/types";
-import { useAssignCharacterToScene, useRemoveCharacterFromScene } from "../shell/api/write-hooks";
-import { useSaveError } from "../shell/api/use-save-error";
-import { ErrorLine } from "../shell/kit/form";
+import { useAllCharacters, useSceneCharacters } from "../base/api/read-hooks";
+import type { Character } from "../base/api/types";
+import { useAssignCharacterToScene, useRemoveCharacterFromScene } from "../base/api/write-hooks";
+import { useSaveError } from "../base/api/use-save-error";
+import { ErrorLine } from "../base/kit/form";
 import { CharacterMultiPicker } from "../shared/character-multi-picker";
 
 const NO_CHARACTERS: Character[] = [];

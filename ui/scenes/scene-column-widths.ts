@@ -3,7 +3,7 @@
 // column is as wide as its longest common label.
 
 import { useState } from "react";
-import type { TextKey } from "../shell/i18n/en";
+import type { TextKey } from "../base/i18n/en";
 import { initialColumnWidths, sceneTableColumns } from "./scene-table-columns";
 
 const COLLAPSED_WIDTH = 12;

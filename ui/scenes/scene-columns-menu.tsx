@@ -3,10 +3,10 @@
 
 import { Columns3Icon } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { useSceneTableSettings } from "../shell/api/project-settings-hooks";
-import { Badge } from "../shell/kit/badge";
-import { Button } from "../shell/kit/button";
-import { Popover, PopoverContent, PopoverTrigger } from "../shell/kit/popover";
+import { useSceneTableSettings } from "../base/api/project-settings-hooks";
+import { Badge } from "../base/kit/badge";
+import { Button } from "../base/kit/button";
+import { Popover, PopoverContent, PopoverTrigger } from "../base/kit/popover";
 import { visibleHideableColumns } from "./scene-table-columns";
 
 export function SceneColumnsMenu() {

@@ -3,8 +3,8 @@
 
 import { ChevronRightIcon } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import type { Scene } from "../shell/api/types";
-import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "../shell/kit/collapsible";
+import type { Scene } from "../base/api/types";
+import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "../base/kit/collapsible";
 import { SceneSummaryList } from "./scene-summary-list";
 
 interface SceneCountLineProps {

@@ -8,18 +8,18 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { memo, useEffect, useId, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { resolveSceneLocation } from "../shell/api/commands";
-import { errorMessage } from "../shell/api/errors";
-import type { Location, LocationDetail, NewSceneInput, Scene, SceneInput, StoryDay } from "../shell/api/types";
-import { registerFlush } from "../shell/api/pending-writes";
-import { invalidateTableWrite } from "../shell/api/write-hooks";
-import { ErrorLine, Form, FormActions, FormField } from "../shell/kit/form";
-import { Input } from "../shell/kit/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../shell/kit/select";
-import { Separator } from "../shell/kit/separator";
-import { cn } from "../shell/lib/cn";
-import { useClickOutside } from "../shell/lib/use-click-outside";
-import { useLatest, useStableCallback } from "../shell/lib/use-latest";
+import { resolveSceneLocation } from "../base/api/commands";
+import { errorMessage } from "../base/api/errors";
+import type { Location, LocationDetail, NewSceneInput, Scene, SceneInput, StoryDay } from "../base/api/types";
+import { registerFlush } from "../base/api/pending-writes";
+import { invalidateTableWrite } from "../base/api/write-hooks";
+import { ErrorLine, Form, FormActions, FormField } from "../base/kit/form";
+import { Input } from "../base/kit/input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../base/kit/select";
+import { Separator } from "../base/kit/separator";
+import { cn } from "../base/lib/cn";
+import { useClickOutside } from "../base/lib/use-click-outside";
+import { useLatest, useStableCallback } from "../base/lib/use-latest";
 import { SceneCharactersField, SceneCharactersPicker } from "./scene-characters-field";
 import {
   BASELINE_CONDITION_VALUES,

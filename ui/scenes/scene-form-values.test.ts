@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { makeScene } from "../shell/api/test-records";
-import type { Location, LocationDetail, Scene } from "../shell/api/types";
+import { makeScene } from "../base/api/test-records";
+import type { Location, LocationDetail, Scene } from "../base/api/types";
 import {
   detailNamesFor,
   formValuesDiffer,

@@ -12,7 +12,7 @@ import type {
   SceneInput,
   TimeOfDay,
   Weather,
-} from "../shell/api/types";
+} from "../base/api/types";
 import { NONE_SELECT_VALUE } from "../shared/scene-enums";
 
 export interface SceneFormValues {

@@ -1,10 +1,10 @@
 import { CalendarIcon, Trash2Icon, UsersIcon } from "lucide-react";
 import { memo } from "react";
 import { useTranslation } from "react-i18next";
-import type { Character, Scene } from "../shell/api/types";
-import { Badge } from "../shell/kit/badge";
-import { Button } from "../shell/kit/button";
-import { ListRow } from "../shell/kit/list-row";
+import type { Character, Scene } from "../base/api/types";
+import { Badge } from "../base/kit/badge";
+import { Button } from "../base/kit/button";
+import { ListRow } from "../base/kit/list-row";
 import { enumLabelKey } from "../shared/scene-enums";
 
 export interface SceneListRowProps {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { StoryDay } from "../shell/api/types";
+import type { StoryDay } from "../base/api/types";
 import {
   analyseRow,
   applyRowEdit,

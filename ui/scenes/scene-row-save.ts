@@ -13,7 +13,7 @@ import type {
   StoryDay,
   StoryDayInput,
   TimeOfDay,
-} from "../shell/api/types";
+} from "../base/api/types";
 import { sceneCol } from "./scene-table-columns";
 import { isShorthandError, parseShorthand } from "./shorthand";
 

@@ -2,8 +2,8 @@
 // second line shows the stored values (INT · DAY · Studio) in every language.
 
 import { useTranslation } from "react-i18next";
-import { compareScenes } from "../shell/api/sort";
-import type { Scene } from "../shell/api/types";
+import { compareScenes } from "../base/api/sort";
+import type { Scene } from "../base/api/types";
 
 interface SceneSummaryListProps {
   scenes: readonly Scene[];

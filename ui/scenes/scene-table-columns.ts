@@ -2,8 +2,8 @@
 // The column names are what the project settings store for hidden columns;
 // the settings screen lists the hideable columns from this same model.
 
-import type { CharacterType, Location, LocationDetail, Scene, StoryDay } from "../shell/api/types";
-import type { TextKey } from "../shell/i18n/en";
+import type { CharacterType, Location, LocationDetail, Scene, StoryDay } from "../base/api/types";
+import type { TextKey } from "../base/i18n/en";
 import { shorthandLabel, type Translate } from "../shared/shorthand-label";
 
 export type SceneColumnName =

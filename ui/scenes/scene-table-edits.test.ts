@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CharacterType } from "../shell/api/types";
+import type { CharacterType } from "../base/api/types";
 import { sceneCol } from "./scene-table-columns";
 import { detailOptionsByLocation, mergeCharacterIds, sceneBatch, sceneSuggestion } from "./scene-table-edits";
 import { cells as row } from "./test-scene-table";

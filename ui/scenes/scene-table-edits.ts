@@ -4,7 +4,7 @@
 
 import { incrementTrailingNumber } from "../grid/increment-trailing-number";
 import type { CellChange } from "../grid/grid-rows";
-import type { CharacterType, Location, LocationDetail } from "../shell/api/types";
+import type { CharacterType, Location, LocationDetail } from "../base/api/types";
 import { CHARACTER_COLUMNS, sceneCol } from "./scene-table-columns";
 
 const cellOf = (row: readonly string[] | undefined, col: number) => (row?.[col] ?? "").trim();

@@ -13,8 +13,8 @@ import type { SaveQueue } from "../grid/save-queue";
 import { createTableSaver, type RowCheck, type SaveErrorLine, type TableWriter } from "../grid/table-saver";
 import type { GridRowStore } from "../grid/grid-rows";
 import { sameIds } from "../grid/unsaved-rows";
-import type { NewScene, ResolvedSceneLocation, Scene, SceneInput, StoryDay, StoryDayInput } from "../shell/api/types";
-import type { TableWrite } from "../shell/api/write-hooks";
+import type { NewScene, ResolvedSceneLocation, Scene, SceneInput, StoryDay, StoryDayInput } from "../base/api/types";
+import type { TableWrite } from "../base/api/write-hooks";
 import {
   analyseRow,
   applyRowEdit,

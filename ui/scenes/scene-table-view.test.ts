@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { compareEpisodeAndNumber } from "../shell/api/sort";
-import { naturalCompare } from "../shell/lib/natural-compare";
+import { compareEpisodeAndNumber } from "../base/api/sort";
+import { naturalCompare } from "../base/lib/natural-compare";
 import { sceneCol } from "./scene-table-columns";
 import { compareSceneRows, nextSort, sceneRowOrder, type SceneSort, tableEpisodes } from "./scene-table-view";
 import { cells as row } from "./test-scene-table";

@@ -8,7 +8,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { ArrowUpDownIcon, PlusIcon } from "lucide-react";
 import { type Dispatch, type SetStateAction, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../shell/api/errors";
+import { errorMessage } from "../base/api/errors";
 import {
   reads,
   useAllCharacters,
@@ -17,18 +17,18 @@ import {
   useSceneCharactersMap,
   useScenes,
   useStoryDays,
-} from "../shell/api/read-hooks";
-import type { Character, Location, LocationDetail, NewSceneInput, Scene, SceneInput, StoryDay } from "../shell/api/types";
-import { useDeleteScene, useInsertSceneAfter, useReorderScenes, useUpdateScene } from "../shell/api/write-hooks";
+} from "../base/api/read-hooks";
+import type { Character, Location, LocationDetail, NewSceneInput, Scene, SceneInput, StoryDay } from "../base/api/types";
+import { useDeleteScene, useInsertSceneAfter, useReorderScenes, useUpdateScene } from "../base/api/write-hooks";
 import { whenListSettled } from "../grid/list-saves";
-import { mutationsInFlight, settlePendingWrites } from "../shell/api/pending-writes";
-import { Button } from "../shell/kit/button";
-import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { ErrorLine } from "../shell/kit/form";
-import { LoadingView } from "../shell/kit/loading-view";
-import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
-import { Tabs, TabsContent, TabsList, TabsTrigger } from "../shell/kit/tabs";
-import { useStableCallback } from "../shell/lib/use-latest";
+import { mutationsInFlight, settlePendingWrites } from "../base/api/pending-writes";
+import { Button } from "../base/kit/button";
+import { ConfirmDeleteDialog } from "../base/kit/confirm-delete-dialog";
+import { ErrorLine } from "../base/kit/form";
+import { LoadingView } from "../base/kit/loading-view";
+import { useConfirmDelete } from "../base/kit/use-confirm-delete";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "../base/kit/tabs";
+import { useStableCallback } from "../base/lib/use-latest";
 import { CharacterFilter } from "./character-filter";
 import { collectEpisodes, filterScenesByEpisode, toggled } from "../shared/episode-filter";
 import { EpisodeFilter } from "../shared/episode-filter-control";

@@ -10,7 +10,7 @@ import { useTranslation } from "react-i18next";
 import { useGrid, useRowForm } from "../grid/grid-context";
 import { gridEditorClass, titleWhenCut } from "../grid/grid-text-cell";
 import { useLocalCellValue } from "../grid/use-local-cell-value";
-import { cn } from "../shell/lib/cn";
+import { cn } from "../base/lib/cn";
 import { isShorthandError, normalizeShorthand, parseShorthand, SHORTHAND_COMBINATIONS, shorthandLabel } from "./shorthand";
 
 export interface ShorthandCellProps {

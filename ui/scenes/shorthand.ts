@@ -4,7 +4,7 @@
 // evening). "A" means EXT before the slash and EVENING after it. The parser's
 // messages are fixed English sentences in both interface languages.
 
-import type { IntExt, TimeOfDay } from "../shell/api/types";
+import type { IntExt, TimeOfDay } from "../base/api/types";
 import { shorthandLabel, type Translate } from "../shared/shorthand-label";
 
 export { shorthandLabel, type Translate };

@@ -4,18 +4,18 @@
 import { PlusIcon, Trash2Icon } from "lucide-react";
 import { type KeyboardEvent, useId, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../shell/api/errors";
-import { useLocations, useScenes, useStoryDays } from "../shell/api/read-hooks";
-import type { Scene, StoryDay, StoryDayInput } from "../shell/api/types";
-import { useDeleteStoryDay, useUpsertStoryDay } from "../shell/api/write-hooks";
-import { Button } from "../shell/kit/button";
-import { ConfirmDeleteDialog } from "../shell/kit/confirm-delete-dialog";
-import { ErrorLine, Form, FormActions, FormField } from "../shell/kit/form";
-import { Input } from "../shell/kit/input";
-import { LoadingView } from "../shell/kit/loading-view";
-import { Separator } from "../shell/kit/separator";
-import { useConfirmDelete } from "../shell/kit/use-confirm-delete";
-import { cn } from "../shell/lib/cn";
+import { errorMessage } from "../base/api/errors";
+import { useLocations, useScenes, useStoryDays } from "../base/api/read-hooks";
+import type { Scene, StoryDay, StoryDayInput } from "../base/api/types";
+import { useDeleteStoryDay, useUpsertStoryDay } from "../base/api/write-hooks";
+import { Button } from "../base/kit/button";
+import { ConfirmDeleteDialog } from "../base/kit/confirm-delete-dialog";
+import { ErrorLine, Form, FormActions, FormField } from "../base/kit/form";
+import { Input } from "../base/kit/input";
+import { LoadingView } from "../base/kit/loading-view";
+import { Separator } from "../base/kit/separator";
+import { useConfirmDelete } from "../base/kit/use-confirm-delete";
+import { cn } from "../base/lib/cn";
 import { SceneCountLine } from "./scene-count-line";
 import {
   formValuesToStoryDayInput,

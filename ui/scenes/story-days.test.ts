@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { StoryDay } from "../shell/api/types";
+import type { StoryDay } from "../base/api/types";
 import { formValuesToStoryDayInput, nextStoryDayNumber, sortDaysByNumber, storyDayToFormValues } from "./story-days";
 
 const day = (id: number, day_number: number, fields: Partial<StoryDay> = {}): StoryDay => ({

@@ -1,6 +1,6 @@
 // Story-day numbers and the story-day form's values.
 
-import type { StoryDay, StoryDayInput } from "../shell/api/types";
+import type { StoryDay, StoryDayInput } from "../base/api/types";
 
 /** The highest day number plus 1, or 1 for the first day. */
 export function nextStoryDayNumber(days: readonly Pick<StoryDay, "day_number">[]): number {

@@ -1,3 +1,3 @@
 // Small records for the tests of this folder.
 
-export { makeListedCharacter as makeCharacter, makeScene } from "../shell/api/test-records";
+export { makeListedCharacter as makeCharacter, makeScene } from "../base/api/test-records";

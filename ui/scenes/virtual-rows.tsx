@@ -4,7 +4,7 @@
 
 import { defaultRangeExtractor, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import { type Key, type ReactNode, type RefObject, useCallback } from "react";
-import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
+import { useRowVirtualizer } from "../base/lib/use-row-virtualizer";
 
 export type RowVirtualizer = Virtualizer<HTMLElement, Element>;
 

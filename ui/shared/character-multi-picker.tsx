@@ -6,11 +6,11 @@
 import { PlusIcon, XIcon } from "lucide-react";
 import { type KeyboardEvent, type MouseEvent, useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { Character, CharacterType } from "../shell/api/types";
-import { Button } from "../shell/kit/button";
-import { Popover, PopoverAnchor, PopoverContent, PopoverTrigger } from "../shell/kit/popover";
-import { cn } from "../shell/lib/cn";
-import { useRowVirtualizer } from "../shell/lib/use-row-virtualizer";
+import type { Character, CharacterType } from "../base/api/types";
+import { Button } from "../base/kit/button";
+import { Popover, PopoverAnchor, PopoverContent, PopoverTrigger } from "../base/kit/popover";
+import { cn } from "../base/lib/cn";
+import { useRowVirtualizer } from "../base/lib/use-row-virtualizer";
 import { characterLabel, characterPool, pickerGroups } from "./character-search";
 
 export interface CharacterMultiPickerProps {

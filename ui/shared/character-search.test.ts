@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { characterLabel, characterPool, pickerGroups } from "./character-search";
-import { makeListedCharacter as makeCharacter } from "../shell/api/test-records";
+import { makeListedCharacter as makeCharacter } from "../base/api/test-records";
 
 const anna = makeCharacter(1, { character_name: "Anna", actor_name: "Jo Beck", role_number: "1" });
 const ben = makeCharacter(2, { character_name: "Ben", role_number: "12" });

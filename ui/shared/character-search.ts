@@ -2,7 +2,7 @@
 // characters on offer, the search over name, actor and role number, and the
 // two groups of the picker's list.
 
-import type { Character, CharacterType } from "../shell/api/types";
+import type { Character, CharacterType } from "../base/api/types";
 
 /** The name with the actor in parentheses when there is one. */
 export function characterLabel(character: Pick<Character, "character_name" | "actor_name">): string {

@@ -8,8 +8,8 @@ import type {
   SceneWithCoCharacters,
   StoryDayOverview,
   StoryDayWithScenes,
-} from "../shell/api/types";
-import { naturalCompare } from "../shell/lib/natural-compare";
+} from "../base/api/types";
+import { naturalCompare } from "../base/lib/natural-compare";
 
 export type EpisodeSet = ReadonlySet<string>;
 

@@ -5,10 +5,10 @@
 import { CheckIcon, FilterIcon, XIcon } from "lucide-react";
 import { type ReactNode, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { Badge } from "../shell/kit/badge";
-import { Button } from "../shell/kit/button";
-import { Popover, PopoverContent, PopoverTrigger } from "../shell/kit/popover";
-import { cn } from "../shell/lib/cn";
+import { Badge } from "../base/kit/badge";
+import { Button } from "../base/kit/button";
+import { Popover, PopoverContent, PopoverTrigger } from "../base/kit/popover";
+import { cn } from "../base/lib/cn";
 
 export interface FilterEntry<K> {
   key: K;

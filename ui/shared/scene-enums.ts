@@ -1,8 +1,8 @@
 // The scene enumerations in the order selects offer them; each value's label
 // is the text key "enum_" followed by the value.
 
-import type { BaselineCondition, IntExt, TimeOfDay, Weather } from "../shell/api/types";
-import type { TextKey } from "../shell/i18n/en";
+import type { BaselineCondition, IntExt, TimeOfDay, Weather } from "../base/api/types";
+import type { TextKey } from "../base/i18n/en";
 
 export const INT_EXT_VALUES: readonly IntExt[] = ["INT", "EXT", "INT/EXT"];
 export const TIME_OF_DAY_VALUES: readonly TimeOfDay[] = ["DAY", "NIGHT", "MORNING", "EVENING"];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createTexts } from "../shell/i18n/texts";
+import { createTexts } from "../base/i18n/texts";
 import { shorthandLabel } from "./shorthand-label";
 
 describe("shorthandLabel", () => {

@@ -1,8 +1,8 @@
 // The short label of a scene's interior/exterior value and time of day, in the
 // interface language: INT/DAY in English, I/T in German.
 
-import type { IntExt, TimeOfDay } from "../shell/api/types";
-import type { TextKey } from "../shell/i18n/en";
+import type { IntExt, TimeOfDay } from "../base/api/types";
+import type { TextKey } from "../base/i18n/en";
 
 export type Translate = (key: TextKey) => string;
 

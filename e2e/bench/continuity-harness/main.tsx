@@ -4,7 +4,7 @@
 
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { texts } from "../../../ui/shell/i18n";
+import { texts } from "../../../ui/base/i18n";
 import { assignmentsBySceneOf, byId, continuityListRows, costumeSheetRows, type PrintDocument } from "../../../ui/print/page-model";
 import { numberAcross, paginateContinuityList, paginateCostumeSheet, type PrintPage, type SheetPage } from "../../../ui/print/paginate";
 import { ContinuityListPage, CostumeSheetPage } from "../../../ui/print/print-pages";
@@ -15,7 +15,7 @@ import type {
   CostumeAssignment,
   Location,
   LocationDetail,
-} from "../../../ui/shell/api/types";
+} from "../../../ui/base/api/types";
 import type { PrintRow } from "../../../ui/print/page-model";
 import type { RowCuts } from "../../../ui/print/row-parts";
 

@@ -13,7 +13,7 @@
 // The rows as the owner holds them are at window.gridHarness.rows().
 
 import "./harness.css";
-import "../../shell/i18n";
+import "../../base/i18n";
 import { StrictMode, useLayoutEffect, useMemo, useState } from "react";
 import { createRoot } from "react-dom/client";
 import type { GridColumn, GridSort } from "../grid-columns";

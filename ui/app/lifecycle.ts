@@ -2,7 +2,7 @@
 // over the calling functions, so that their branches can be followed without a
 // window.
 
-import type { AppSettings, ProjectMeta } from "../api/types";
+import type { AppSettings, ProjectMeta } from "../base/api/types";
 import type { AppDispatch } from "./app-state";
 
 export interface StartupCalls {

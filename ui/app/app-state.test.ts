@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AppSettings, ProjectMeta } from "../api/types";
+import type { AppSettings, ProjectMeta } from "../base/api/types";
 import { type AppAction, type AppState, appReducer, initialAppState, type Phase } from "./app-state";
 
 const settings = (last: string | null): AppSettings => ({

@@ -2,7 +2,7 @@
 // action but PROJECT_RENAMED builds its state from the action alone, so a field
 // it does not carry (the meta on the way back to the start screen) is dropped.
 
-import type { AppSettings, ProjectMeta } from "../api/types";
+import type { AppSettings, ProjectMeta } from "../base/api/types";
 
 export type Phase = "loading" | "dashboard" | "project-setup" | "project";
 

@@ -11,16 +11,16 @@ import {
   getAppSettings,
   openProject,
   removeRecentProject,
-} from "../../api/commands";
-import { errorMessage } from "../../api/errors";
-import { type FileFilter, shell } from "../../api/shell";
-import type { AppSettings, RecentProject } from "../../api/types";
+} from "../../base/api/commands";
+import { errorMessage } from "../../base/api/errors";
+import { type FileFilter, shell } from "../../base/api/shell";
+import type { AppSettings, RecentProject } from "../../base/api/types";
 import type { AppDispatch } from "../app-state";
 import { useRenameProject } from "../use-rename-project";
-import { Button } from "../../kit/button";
-import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../kit/dialog";
-import { ErrorLine, Form, FormActions } from "../../kit/form";
-import { Input } from "../../kit/input";
+import { Button } from "../../base/kit/button";
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../base/kit/dialog";
+import { ErrorLine, Form, FormActions } from "../../base/kit/form";
+import { Input } from "../../base/kit/input";
 import { LanguageToggle } from "./language-toggle";
 import { duplicateDefaultPath, titleFromPath } from "./project-paths";
 

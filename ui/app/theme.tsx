@@ -1,5 +1,5 @@
 import { createContext, type ReactNode, useContext, useEffect, useState } from "react";
-import { readStored, writeStored } from "../lib/storage";
+import { readStored, writeStored } from "../base/lib/storage";
 
 export type Theme = "light" | "dark" | "system";
 

@@ -5,10 +5,10 @@
 // user to stay. A page hidden sends what it holds too: the browser may discard
 // it later without a word.
 
-import { shell } from "../api/shell";
-import { texts } from "../i18n";
+import { shell } from "../base/api/shell";
+import { texts } from "../base/i18n";
 import { type CloseCalls, mayClose } from "./lifecycle";
-import { closingForGood, type InFlight, settlePendingWrites, startLeaving } from "../api/pending-writes";
+import { closingForGood, type InFlight, settlePendingWrites, startLeaving } from "../base/api/pending-writes";
 
 // Screens whose tables save only when asked (the setup wizard's steps): rows
 // they hold were never tried, so the question must not say saving failed.

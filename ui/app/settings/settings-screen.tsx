@@ -8,20 +8,20 @@ import {
   useContinuityPrintMode,
   useCostumeSheetPrintMode,
   useSceneTableSettings,
-} from "../../api/project-settings-hooks";
-import type { PrintMode } from "../../api/types";
+} from "../../base/api/project-settings-hooks";
+import type { PrintMode } from "../../base/api/types";
 import type { AppDispatch } from "../app-state";
 import { useRenameProject } from "../use-rename-project";
 import { LANGUAGE_OPTIONS } from "../dashboard/language-toggle";
-import { setLanguage } from "../../i18n";
-import { Button } from "../../kit/button";
-import { ChoiceGroup } from "../../kit/choice-group";
-import { ErrorLine, Form, FormField } from "../../kit/form";
-import { Input } from "../../kit/input";
-import { useOpenProject } from "../../api/open-project";
+import { setLanguage } from "../../base/i18n";
+import { Button } from "../../base/kit/button";
+import { ChoiceGroup } from "../../base/kit/choice-group";
+import { ErrorLine, Form, FormField } from "../../base/kit/form";
+import { Input } from "../../base/kit/input";
+import { useOpenProject } from "../../base/api/open-project";
 import { type Theme, useTheme } from "../theme";
-import { visibleHideableColumns } from "../../../scenes/scene-table-columns";
-import { ZoomControls } from "../../zoom/zoom-controls";
+import { visibleHideableColumns } from "../../scenes/scene-table-columns";
+import { ZoomControls } from "../../base/zoom/zoom-controls";
 
 const THEMES: Theme[] = ["light", "dark", "system"];
 const PRINT_MODES: PrintMode[] = ["notes", "costume", "both"];

@@ -4,14 +4,14 @@
 import { useEffect, useReducer, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ProjectSetupWizard } from "./setup-wizard/project-setup-wizard";
-import { clearLastOpened, getAppSettings, openProject } from "../api/commands";
+import { clearLastOpened, getAppSettings, openProject } from "../base/api/commands";
 import { appReducer, initialAppState } from "./app-state";
-import { errorMessage } from "../api/errors";
+import { errorMessage } from "../base/api/errors";
 import { runStartup } from "./lifecycle";
 import { Dashboard } from "./dashboard/dashboard";
 import { ProjectView } from "./project/project-view";
-import { ErrorLine } from "../kit/form";
-import { applyWebViewZoom, useZoomShortcuts } from "../zoom/use-zoom-shortcuts";
+import { ErrorLine } from "../base/kit/form";
+import { applyWebViewZoom, useZoomShortcuts } from "../base/zoom/use-zoom-shortcuts";
 
 export function App() {
   const [state, dispatch] = useReducer(appReducer, initialAppState);

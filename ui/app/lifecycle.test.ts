@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { AppSettings, ProjectMeta } from "../api/types";
+import type { AppSettings, ProjectMeta } from "../base/api/types";
 import type { AppAction } from "./app-state";
 import { closeOpenProject, runStartup, type StartupCalls } from "./lifecycle";
 

@@ -3,9 +3,9 @@
 
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { getAppSettings, renameProject } from "../api/commands";
-import { errorMessage } from "../api/errors";
-import type { AppSettings, ProjectMeta } from "../api/types";
+import { getAppSettings, renameProject } from "../base/api/commands";
+import { errorMessage } from "../base/api/errors";
+import type { AppSettings, ProjectMeta } from "../base/api/types";
 
 export interface RenameProject {
   /** Renames the file at `path`; resolves true once `onRenamed` has run, false on failure. */

@@ -13,10 +13,10 @@ import {
 } from "lucide-react";
 import { type ReactNode, useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { TextKey } from "../../i18n/en";
-import { cn } from "../../lib/cn";
-import { navViewOf } from "../../api/active-view";
-import { useOpenProject } from "../../api/open-project";
+import type { TextKey } from "../../base/i18n/en";
+import { cn } from "../../base/lib/cn";
+import { navViewOf } from "../../base/api/active-view";
+import { useOpenProject } from "../../base/api/open-project";
 
 type NavView = "scenes" | "story-days" | "characters" | "costumes" | "locations" | "overview" | "settings";
 

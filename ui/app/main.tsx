@@ -1,11 +1,11 @@
 import "./styles.css";
-import "../i18n";
+import "../base/i18n";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
 import { installCloseGuard } from "./close-guard";
-import { mutationsInFlight } from "../api/pending-writes";
+import { mutationsInFlight } from "../base/api/pending-writes";
 import { ConnectionLostNotice } from "./connection-lost-notice";
 import { ThemeProvider } from "./theme";
 

@@ -2,18 +2,18 @@
 // useOpenProject.
 
 import type { ReactNode } from "react";
-import { CharactersScreen } from "../../../cast/characters-screen";
-import { CharacterCostumesScreen } from "../../../cast/costume-character-screen";
-import { CostumesScreen } from "../../../cast/costumes-screen";
-import { ContinuityScreen } from "../../../cast/continuity-screen";
-import { LocationsView } from "../../../scenes/locations-screen";
-import { OverviewScreen } from "../../../scenes/overview-screen";
-import { ScenesScreen } from "../../../scenes/scenes-screen";
-import { StoryDaysScreen } from "../../../scenes/story-days-screen";
+import { CharactersScreen } from "../../cast/characters-screen";
+import { CharacterCostumesScreen } from "../../cast/costume-character-screen";
+import { CostumesScreen } from "../../cast/costumes-screen";
+import { ContinuityScreen } from "../../cast/continuity-screen";
+import { LocationsView } from "../../scenes/locations-screen";
+import { OverviewScreen } from "../../scenes/overview-screen";
+import { ScenesScreen } from "../../scenes/scenes-screen";
+import { StoryDaysScreen } from "../../scenes/story-days-screen";
 import { SettingsScreen } from "../settings/settings-screen";
 import type { AppDispatch } from "../app-state";
-import type { ActiveView, ViewName } from "../../api/active-view";
-import { useOpenProject } from "../../api/open-project";
+import type { ActiveView, ViewName } from "../../base/api/active-view";
+import { useOpenProject } from "../../base/api/open-project";
 
 type ScreenOf<V extends ViewName> = (view: Extract<ActiveView, { view: V }>, dispatch: AppDispatch) => ReactNode;
 

@@ -1,14 +1,14 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useMemo, useState } from "react";
-import { forgetListLeftovers } from "../../../grid/list-saves";
-import { closeProject, getAppSettings } from "../../api/commands";
-import type { AppSettings, ProjectMeta } from "../../api/types";
+import { forgetListLeftovers } from "../../grid/list-saves";
+import { closeProject, getAppSettings } from "../../base/api/commands";
+import type { AppSettings, ProjectMeta } from "../../base/api/types";
 import type { AppDispatch } from "../app-state";
 import { closeGuardCalls } from "../close-guard";
 import { closeOpenProject } from "../lifecycle";
-import { mutationsInFlight } from "../../api/pending-writes";
-import type { ActiveView } from "../../api/active-view";
-import { type OpenProject, OpenProjectProvider } from "../../api/open-project";
+import { mutationsInFlight } from "../../base/api/pending-writes";
+import type { ActiveView } from "../../base/api/active-view";
+import { type OpenProject, OpenProjectProvider } from "../../base/api/open-project";
 import { Sidebar } from "./sidebar";
 import { ViewRouter } from "./view-router";
 

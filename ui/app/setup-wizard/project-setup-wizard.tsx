@@ -5,10 +5,10 @@
 import { FileTextIcon, UploadIcon } from "lucide-react";
 import { type ReactNode, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { SceneBulkTable } from "../../../scenes/scene-bulk-table";
-import type { AppSettings, ProjectMeta } from "../../api/types";
+import { SceneBulkTable } from "../../scenes/scene-bulk-table";
+import type { AppSettings, ProjectMeta } from "../../base/api/types";
 import type { AppDispatch } from "../app-state";
-import { CharacterBulkTable } from "../../../cast/character-bulk-table";
+import { CharacterBulkTable } from "../../cast/character-bulk-table";
 import { rowsSavedOnRequest } from "../close-guard";
 import { nextSetupStep, type SetupEvent, type SetupStep } from "./setup-steps";
 

@@ -4,7 +4,7 @@
 
 import { useSyncExternalStore } from "react";
 import { useTranslation } from "react-i18next";
-import { connection } from "../api/connection";
+import { connection } from "../base/api/connection";
 
 export function ConnectionLostNotice() {
   const { t } = useTranslation();
