@@ -21,7 +21,7 @@ import { Input } from "../../base/kit/input";
 import { useOpenProject } from "../../base/api/open-project";
 import { type Theme, useTheme } from "../theme";
 import { visibleHideableColumns } from "../../scenes/scene-table-columns";
-import { ZoomControls } from "../../base/zoom/zoom-controls";
+import { ZoomControls } from "./zoom-controls";
 
 const THEMES: Theme[] = ["light", "dark", "system"];
 const PRINT_MODES: PrintMode[] = ["notes", "costume", "both"];

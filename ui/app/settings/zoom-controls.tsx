@@ -1,9 +1,9 @@
 import { useTranslation } from "react-i18next";
-import { useAppSettings } from "../api/read-hooks";
-import { useSetUiZoom } from "../api/write-hooks";
-import { Button } from "../kit/button";
-import { applyWebViewZoom } from "./use-zoom-shortcuts";
-import { clampZoom, settingToZoom, ZOOM_MAX, ZOOM_MIN, ZOOM_STEP, zoomToSetting } from "./zoom";
+import { useAppSettings } from "../../base/api/read-hooks";
+import { useSetUiZoom } from "../../base/api/write-hooks";
+import { Button } from "../../base/kit/button";
+import { applyWebViewZoom } from "../../base/zoom/use-zoom-shortcuts";
+import { clampZoom, settingToZoom, ZOOM_MAX, ZOOM_MIN, ZOOM_STEP, zoomToSetting } from "../../base/zoom/zoom";
 
 /**
  * Zoom out, the shown factor, zoom in and reset. Unlike the shortcuts, a click
