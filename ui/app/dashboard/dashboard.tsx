@@ -21,7 +21,7 @@ import { Button } from "../../base/kit/button";
 import { Dialog, DialogContent, DialogHeader, DialogTitle } from "../../base/kit/dialog";
 import { ErrorLine, Form, FormActions } from "../../base/kit/form";
 import { Input } from "../../base/kit/input";
-import { LanguageToggle } from "./language-toggle";
+import { LanguageToggle } from "../language-toggle";
 import { duplicateDefaultPath, titleFromPath } from "./project-paths";
 
 interface DashboardProps {

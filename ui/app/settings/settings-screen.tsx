@@ -12,7 +12,7 @@ import {
 import type { PrintMode } from "../../base/api/types";
 import type { AppDispatch } from "../app-state";
 import { useRenameProject } from "../use-rename-project";
-import { LANGUAGE_OPTIONS } from "../dashboard/language-toggle";
+import { LANGUAGE_OPTIONS } from "../language-toggle";
 import { setLanguage } from "../../base/i18n";
 import { Button } from "../../base/kit/button";
 import { ChoiceGroup } from "../../base/kit/choice-group";

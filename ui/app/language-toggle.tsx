@@ -1,7 +1,7 @@
 import { useTranslation } from "react-i18next";
-import { setLanguage } from "../../base/i18n";
-import type { Language } from "../../base/i18n/texts";
-import { cn } from "../../base/lib/cn";
+import { setLanguage } from "../base/i18n";
+import type { Language } from "../base/i18n/texts";
+import { cn } from "../base/lib/cn";
 
 // The names are fixed in both languages: a user who cannot read the current
 // language still finds their own.
