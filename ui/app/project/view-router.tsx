@@ -3,7 +3,7 @@
 
 import type { ReactNode } from "react";
 import { CharactersScreen } from "../../cast/characters-screen";
-import { CharacterCostumesScreen } from "../../cast/costume-character-screen";
+import { CharacterCostumesScreen } from "../../cast/character-costumes-screen";
 import { CostumesScreen } from "../../cast/costumes-screen";
 import { ContinuityScreen } from "../../cast/continuity-screen";
 import { LocationsView } from "../../scenes/locations-screen";
