@@ -86,25 +86,27 @@ void confirm_replace(GtkWindow* parent, const std::string& title, std::string pa
   shim::present_dialog(dialog);
 }
 
-// Hands the page the chooser's answer, once.
-void answer_chooser(PendingChooser* pending, gint response) {
-  if (std::exchange(pending->answered, true)) return;
+// Hands the page the chooser's answer, once. False when a further question stands between the
+// two (the name with the extension added is an existing file).
+bool answer_chooser(PendingChooser* pending, gint response) {
+  if (std::exchange(pending->answered, true)) return false;
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
   std::string chosen = response == GTK_RESPONSE_ACCEPT ? shim::chooser_path(chooser) : std::string();
   if (chosen.empty()) {
     pending->done(std::nullopt);
-    return;
+    return true;
   }
   if (pending->action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     std::string completed =
         bridge::path_with_filter_extension(chosen, chosen_filter_extensions(chooser, pending->filters));
     if (completed != chosen && bridge::would_replace(completed)) {
       confirm_replace(pending->parent, pending->title, std::move(completed), std::move(pending->done));
-      return;
+      return false;
     }
     chosen = std::move(completed);
   }
   pending->done(std::move(chosen));
+  return true;
 }
 
 // How long a dialog may take to check a name before keys typed meanwhile go to it after all (it
@@ -127,8 +129,8 @@ gboolean on_deciding_over(gpointer data) {
 void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
   // GObject holds its own reference while the signal is emitted, so dropping ours here is safe.
   std::unique_ptr<PendingChooser> pending(static_cast<PendingChooser*>(data));
-  answer_chooser(pending.get(), response);
-  decided(pending.get(), response == GTK_RESPONSE_ACCEPT);
+  const bool answered = answer_chooser(pending.get(), response);
+  decided(pending.get(), answered && response == GTK_RESPONSE_ACCEPT);
 }
 
 // Where no portal shows the dialog, GTK shows a GtkFileChooserDialog of its own, and takes its time
@@ -178,8 +180,7 @@ void on_fallback_accepted(GtkWidget* chooser_widget, gpointer data) {
   auto* pending = static_cast<PendingChooser*>(data);
   if (pending->answered) return;
   gtk_widget_hide(gtk_widget_get_toplevel(chooser_widget));
-  answer_chooser(pending, GTK_RESPONSE_ACCEPT);
-  decided(pending, true);
+  decided(pending, answer_chooser(pending, GTK_RESPONSE_ACCEPT));
 }
 
 void find_chooser_widget(GtkWidget* widget, gpointer found) {
