@@ -109,9 +109,10 @@ bool answer_chooser(PendingChooser* pending, gint response) {
   return true;
 }
 
-// How long a dialog may take to check a name before keys typed meanwhile go to it after all (it
-// asks about replacing a file, shows an error, or took the Enter for something else).
-constexpr guint kDecidingMs = 1500;
+// How long a dialog may take to check a name before keys typed meanwhile go to it after all. It
+// ends sooner when the dialog stays: it opens a window (asks about replacing a file, shows an
+// error; the window's input guard sees that) or goes into the folder that was typed.
+constexpr guint kDecidingMs = 5000;
 
 void decided(PendingChooser* pending, bool gone) {
   if (pending->deciding == 0) return;
@@ -162,7 +163,10 @@ gboolean on_fallback_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0) return FALSE;
   GtkWindow* dialog = GTK_WINDOW(widget);
   GtkWidget* focus = gtk_window_get_focus(dialog);
-  if (focus == nullptr || !GTK_IS_ENTRY(focus) || !gtk_entry_get_activates_default(GTK_ENTRY(focus))) return FALSE;
+  if (focus == nullptr || !GTK_IS_ENTRY(focus) || !gtk_entry_get_activates_default(GTK_ENTRY(focus)) ||
+      gtk_entry_get_text_length(GTK_ENTRY(focus)) == 0) {
+    return FALSE;
+  }
   // The Save button may still be insensitive while the folder loads; the chooser itself checks
   // the name when it gets the response.
   GtkWidget* save = gtk_window_get_default_widget(dialog);
@@ -181,6 +185,10 @@ void on_fallback_accepted(GtkWidget* chooser_widget, gpointer data) {
   if (pending->answered) return;
   gtk_widget_hide(gtk_widget_get_toplevel(chooser_widget));
   decided(pending, answer_chooser(pending, GTK_RESPONSE_ACCEPT));
+}
+
+void on_fallback_folder_changed(GtkFileChooser*, gpointer data) {
+  decided(static_cast<PendingChooser*>(data), false);
 }
 
 void find_chooser_widget(GtkWidget* widget, gpointer found) {
@@ -208,6 +216,7 @@ GtkWidget* fallback_dialog(GList* before) {
 // and keeps until `pending` has gone.
 void speed_up_fallback(GtkWidget* dialog, PendingChooser* pending) {
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(on_fallback_key), pending);
+  g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(on_fallback_folder_changed), pending);
   GtkWidget* chooser_widget = nullptr;
   find_chooser_widget(dialog, &chooser_widget);
   if (chooser_widget != nullptr && g_signal_lookup("response-requested", G_OBJECT_TYPE(chooser_widget)) != 0) {

@@ -200,9 +200,18 @@ bool InputGuard::classify(GdkEvent* event, HeldInput& input) const {
 
 void InputGuard::on_event(GdkEvent* event, gpointer self_ptr) {
   auto& self = *static_cast<InputGuard*>(self_ptr);
-  if (self.dialog_deciding_ && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)) {
-    self.dialog_keys_.emplace_back(gdk_event_copy(event), gdk_event_free);
-    return;
+  if (self.dialog_deciding_) {
+    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE) {
+      self.dialog_keys_.emplace_back(gdk_event_copy(event), gdk_event_free);
+      return;
+    }
+    // A window opening meanwhile (not a popup or tooltip) is the dialog's question or error, and
+    // the keys typed meanwhile are for it.
+    if (event->type == GDK_MAP && event->any.window != nullptr &&
+        gdk_window_get_window_type(event->any.window) == GDK_WINDOW_TOPLEVEL &&
+        event->any.window != gtk_widget_get_window(GTK_WIDGET(self.window_))) {
+      self.dialog_decided(false);
+    }
   }
   HeldInput input;
   if (!self.classify(event, input)) {
