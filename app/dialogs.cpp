@@ -23,6 +23,12 @@ struct PendingChooser {
   }
   ~PendingChooser() {
     if (parent != nullptr) g_object_remove_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&parent));
+    // GTK's own dialog outlives this by a moment (the native dialog, still referenced here, owns it).
+    for (GtkWidget** widget : {&fallback, &fallback_chooser}) {
+      if (*widget == nullptr) continue;
+      g_signal_handlers_disconnect_by_data(*widget, this);
+      g_object_remove_weak_pointer(G_OBJECT(*widget), reinterpret_cast<gpointer*>(widget));
+    }
   }
   PendingChooser(const PendingChooser&) = delete;
   PendingChooser& operator=(const PendingChooser&) = delete;
@@ -39,6 +45,9 @@ struct PendingChooser {
   // Enter was pressed in the name field and the dialog has not decided yet; the source that gives
   // up waiting for it.
   guint deciding = 0;
+  // GTK's own dialog where no portal is used, and the chooser in it.
+  GtkWidget* fallback = nullptr;
+  GtkWidget* fallback_chooser = nullptr;
 };
 
 // The extensions of the filter the user left selected; with none selected, those of the only filter.
@@ -139,8 +148,9 @@ void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
 // the keyboard grabbed, before it answers; once the chooser has checked the name it presses the
 // button again, for another quarter. The dialog stays on screen for over half a second after the
 // user has answered it, and takes the keys typed meanwhile, which the user meant for the window.
-// So Enter in a field that would press the default button clicks it at once, and the answer goes
-// to the page, and the dialog off the screen, as soon as the chooser has accepted the name.
+// So Enter in a field that would press the default button gives the dialog that response at once,
+// and the answer goes to the page, and the dialog off the screen, as soon as the chooser has
+// accepted the name.
 
 // A list of completions open under the name field takes Enter itself.
 bool has_visible_popup(GtkWindow* dialog) {
@@ -201,7 +211,8 @@ void find_chooser_widget(GtkWidget* widget, gpointer found) {
   }
 }
 
-// GTK's dialog behind the native one: a file chooser dialog that was not there before it was shown.
+// GTK's dialog behind the native one: a file chooser dialog that was not there before the native
+// one was made.
 GtkWidget* fallback_dialog(GList* before) {
   GList* toplevels = gtk_window_list_toplevels();
   GtkWidget* found = nullptr;
@@ -212,14 +223,17 @@ GtkWidget* fallback_dialog(GList* before) {
   return found;
 }
 
-// Connects the two shortcuts above; they live as long as the dialog, which the native dialog owns
-// and keeps until `pending` has gone.
+// Connects the shortcuts above, until `pending` goes.
 void speed_up_fallback(GtkWidget* dialog, PendingChooser* pending) {
+  pending->fallback = dialog;
+  g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&pending->fallback));
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(on_fallback_key), pending);
   g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(on_fallback_folder_changed), pending);
   GtkWidget* chooser_widget = nullptr;
   find_chooser_widget(dialog, &chooser_widget);
   if (chooser_widget != nullptr && g_signal_lookup("response-requested", G_OBJECT_TYPE(chooser_widget)) != 0) {
+    pending->fallback_chooser = chooser_widget;
+    g_object_add_weak_pointer(G_OBJECT(chooser_widget), reinterpret_cast<gpointer*>(&pending->fallback_chooser));
     g_signal_connect(chooser_widget, "response-requested", G_CALLBACK(on_fallback_accepted), pending);
   }
 }
