@@ -4,6 +4,7 @@
 
 import { CopyIcon, FolderOpenIcon, PencilIcon, PlusIcon } from "lucide-react";
 import { useState } from "react";
+import { flushSync } from "react-dom";
 import { useTranslation } from "react-i18next";
 import {
   createProject,
@@ -41,9 +42,13 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
 
   const filters: FileFilter[] = [{ name: t("dashboard_db_filter"), extensions: ["db"] }];
 
+  // The project's screen is drawn in the same task as the last answer it waits for: keys typed
+  // right after the file dialog (which the desktop window holds until the page goes quiet) then
+  // reach that screen, not this one.
   const open = async (path: string) => {
     const meta = await openProject(path);
-    dispatch({ type: "OPEN_SUCCESS", settings: await getAppSettings(), meta });
+    const fresh = await getAppSettings();
+    flushSync(() => dispatch({ type: "OPEN_SUCCESS", settings: fresh, meta }));
   };
 
   const onOpen = async () => {
@@ -63,7 +68,8 @@ export function Dashboard({ settings, dispatch }: DashboardProps) {
     if (!path) return;
     try {
       const meta = await createProject(path, titleFromPath(path));
-      dispatch({ type: "CREATE_SUCCESS", settings: await getAppSettings(), meta });
+      const fresh = await getAppSettings();
+      flushSync(() => dispatch({ type: "CREATE_SUCCESS", settings: fresh, meta }));
     } catch (e) {
       setError(t("dashboard_create_failed", { error: errorMessage(e) }));
     }
