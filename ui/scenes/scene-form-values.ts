@@ -14,6 +14,7 @@ import type {
   Weather,
 } from "../base/api/types";
 import { NONE_SELECT_VALUE } from "../shared/scene-enums";
+import { EMPTY_SCENE } from "./empty-scene";
 
 export interface SceneFormValues {
   scene_number: string;
@@ -62,22 +63,7 @@ export function sceneToFormValues(
 }
 
 /** The values a form for a scene not stored yet opens with: those of an empty scene. */
-export const NEW_SCENE_FORM_VALUES: Readonly<SceneFormValues> = {
-  scene_number: "",
-  episode: "",
-  title: "",
-  page_count: "",
-  shooting_date: "",
-  synopsis: "",
-  notes: "",
-  int_ext: NONE_SELECT_VALUE,
-  time_of_day: NONE_SELECT_VALUE,
-  weather: NONE_SELECT_VALUE,
-  baseline_condition: NONE_SELECT_VALUE,
-  story_day_id: NONE_SELECT_VALUE,
-  location_name: "",
-  location_detail_name: "",
-};
+export const NEW_SCENE_FORM_VALUES: Readonly<SceneFormValues> = sceneToFormValues(EMPTY_SCENE, [], []);
 
 /** The names to resolve into ids, or null when the scene is to have no location. */
 export function locationToResolve(values: SceneFormValues): { name: string; detailName: string | null } | null {

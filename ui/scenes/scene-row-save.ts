@@ -14,6 +14,7 @@ import type {
   StoryDayInput,
   TimeOfDay,
 } from "../base/api/types";
+import { EMPTY_SCENE } from "./empty-scene";
 import { sceneCol } from "./scene-table-columns";
 import { isShorthandError, parseShorthand } from "./shorthand";
 
@@ -148,26 +149,6 @@ export function applyRowEdit(scene: Scene, edit: RowEdit, resolved: ResolvedEdit
   }
   return input;
 }
-
-const EMPTY_SCENE: Scene = {
-  id: 0,
-  scene_number: "",
-  story_day_id: null,
-  position: 0,
-  title: null,
-  synopsis: null,
-  notes: null,
-  location_id: null,
-  location_detail_id: null,
-  int_ext: null,
-  time_of_day: null,
-  weather: null,
-  baseline_condition: null,
-  page_count: null,
-  shooting_date: null,
-  episode: null,
-  created_at: "",
-};
 
 /** A new row's scene: its cells over an empty scene, to be inserted with them. */
 export function newSceneInput(edit: RowEdit, resolved: ResolvedEdit): NewSceneInput {
